@@ -1,0 +1,43 @@
+#include "FakeInteraction.h"
+
+DialogButton FakeInteraction::showMyDialog(const QString &caption, const QString &text,
+                                           DialogKind kind, DialogButtons buttons, QObject *)
+{
+    dialogs.append({caption, text, kind, buttons});
+    if (onDialog)
+        onDialog();
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    // What closing the dialog by its close box returns: the last shown of No, OK, Cancel, Ignore.
+    DialogButton result = Yes;
+    for (DialogButton b : {No, OK, Cancel, Ignore})
+        if (buttons & buttonBit(b))
+            result = b;
+    return result;
+}
+
+void FakeInteraction::showMarquee(const QString &text)
+{
+    marquees.append(text);
+    ++marqueeShown;
+    marqueeVisible = true;
+}
+
+void FakeInteraction::hideMarquee()
+{
+    ++marqueeHidden;
+    marqueeVisible = false;
+}
+
+void FakeInteraction::processEvents()
+{
+    ++pumps;
+}
+
+void FakeInteraction::sleep(int ms)
+{
+    sleeps.append(ms);
+    sleptMs += ms;
+    if (onSleep)
+        onSleep(ms);
+}

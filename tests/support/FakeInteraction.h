@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/Interaction.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+#include <functional>
+
+// Interaction for tests: dialogs answer from a queue of presets (else the button a closed
+// dialog would give), the clock only adds up, and everything shown is recorded.
+class FakeInteraction : public Interaction
+{
+public:
+    struct Shown
+    {
+        QString caption;
+        QString text;
+        DialogKind kind;
+        DialogButtons buttons;
+    };
+
+    DialogButton showMyDialog(const QString &caption, const QString &text, DialogKind kind,
+                              DialogButtons buttons, QObject *owner = nullptr) override;
+    void showMarquee(const QString &text) override;
+    void hideMarquee() override;
+    void processEvents() override;
+    void sleep(int ms) override;
+    bool cancelRequested() const override { return cancel; }
+
+    QQueue<DialogButton> answers;  // next answers of showMyDialog
+    QList<Shown> dialogs;          // every dialog shown, in order
+    QList<QString> marquees;       // every text given to showMarquee
+    int marqueeShown = 0;
+    int marqueeHidden = 0;
+    bool marqueeVisible = false;
+    QList<int> sleeps;             // every wait, in ms
+    qint64 sleptMs = 0;
+    int pumps = 0;
+    bool cancel = false;
+    std::function<void(int)> onSleep;      // lets a test change the world during a wait
+    std::function<void()> onDialog;        // runs when a dialog is shown
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+class QObject;
+
+// Icon of the message dialog.
+enum DialogKind : int { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
+
+// Buttons of the message dialog; DialogButtons is a bit set in which bit n stands for button n.
+enum DialogButton : int {
+    Yes = 0, No = 1, OK = 2, Cancel = 3, Abort = 4, Retry = 5,
+    Ignore = 6, All = 7, NoToAll = 8, YesToAll = 9, Help = 10, Close = 11
+};
+using DialogButtons = unsigned int;
+constexpr DialogButtons buttonBit(DialogButton b) { return 1u << static_cast<int>(b); }
+
+// What operations need from the user interface: messages, the busy indicator, event pumping
+// and the clock. Forms implement it for real; tests implement it with preset answers and a
+// fake clock, so operations stay free of widgets and the designed waits cost nothing in tests.
+class Interaction
+{
+public:
+    virtual ~Interaction() = default;
+
+    // owner: the window the dialog is centred over; nullptr means the main window.
+    virtual DialogButton showMyDialog(const QString &caption, const QString &text, DialogKind kind,
+                                      DialogButtons buttons, QObject *owner = nullptr) = 0;
+    virtual void showMarquee(const QString &text) = 0;
+    virtual void hideMarquee() = 0;
+    // Lets the platform process pending window messages.
+    virtual void processEvents() = 0;
+    // A blocking wait between passes of the event loop.
+    virtual void sleep(int ms) = 0;
+    // True once the user asked to give up a long wait (for instance from the busy indicator).
+    virtual bool cancelRequested() const { return false; }
+};
