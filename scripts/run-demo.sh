@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds Tamblin and starts it on a demo set-up in build/demo: a program folder with two demo
+# firms in FIRM_SETTINGS.INI. Installs missing Debian packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup-debian.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target tamblin tamblin-settings
+
+demo="$PWD/build/demo"
+mkdir -p "$demo"
+cp -f build/app/tamblin build/app/tamblin-settings "$demo/"
+
+if [ ! -f "$demo/FIRM_SETTINGS.INI" ]; then
+  pass1=$(printf 'demo\n' | "$demo/tamblin-settings" encrypt)
+  cat > "$demo/FIRM_SETTINGS.INI" <<INI
+; Demo firms. Passwords are stored encoded: echo secret | ./tamblin-settings encrypt
+[ТОВ "Ромашка"]
+EDRPOU=12345678
+Filiya_Medoc=0
+Path_Medoc=$demo/medoc/ezvit.exe
+Login_Medoc=demo
+Pass_Medoc=$pass1
+AutoCloseMedoc=1
+
+[ПП "Калина"]
+EDRPOU=87654321
+Filiya_Medoc=1
+Path_Medoc=$demo/medoc/ezvit.exe
+Login_Medoc=demo
+Pass_Medoc=$pass1
+AutoCloseMedoc=1
+INI
+fi
+[ -f "$demo/Installing.INI" ] || printf '[Form1]\nGovQryProgram=%s\n' "1.0" > "$demo/Installing.INI"
+
+exec "$demo/tamblin"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+// What the main window keeps in section "FormGovQry" (and reads from "Form1") of SETTINGS.INI.
+struct MainWindowState
+{
+    bool geometrySaved = false;  // "Left" was present and not -1
+    int left = 0;
+    int top = 0;
+    int height = 10;
+    int width = 10;
+    bool fullScreen = false;     // written only
+    bool noDebug = true;
+    QList<int> sg1ColWidths;     // one per column
+    QList<int> sg2ColWidths;
+    QString firmName;
+    bool avtoNomno = false;
+    QString startDate = QStringLiteral("__.__.____");
+    QString finishDate = QStringLiteral("__.__.____");
+    bool rb1 = true;
+    bool rb2 = false;
+    QString language = QStringLiteral("uk");
+    int selectMons = 0;
+};
+
+// Reads in the order the main window's creation does. When "Left" is missing or -1 nothing
+// else is read: every other value keeps its default, the language included.
+MainWindowState ReadMainWindowState(const IniFile &ini, int sg1Columns, int sg2Columns);
+
+// Writes what the window's destruction writes; a maximized or minimized window stores
+// "FullScreen" = true and leaves the saved position and size alone.
+void WriteMainWindowState(IniFile &ini, const MainWindowState &state);
+
+// The current year and the three before it, newest first.
+QStringList YearList(int currentYear);

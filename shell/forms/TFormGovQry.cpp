@@ -1,0 +1,560 @@
+#include "shell/forms/TFormGovQry.h"
+
+#include "platform/CodePage.h"
+#include "platform/Desktop.h"
+#include "settings/FirmSettings.h"
+#include "settings/IniFile.h"
+#include "settings/ProgramFolder.h"
+#include "settings/ProgramSettings.h"
+#include "shell/AppContext.h"
+#include "shell/AutomaticRun.h"
+#include "shell/MainWindowState.h"
+#include "shell/QueryTableOps.h"
+#include "shell/StringGridModel.h"
+#include "shell/forms/DateColumnDelegate.h"
+#include "shell/forms/TDateEdit.h"
+#include "tablefiles/CsvRead.h"
+#include "ui/FileManager.h"
+#include "ui/Interaction.h"
+#include "ui/WindowSearch.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+const QString kApplicationTitle = QStringLiteral("Запит по контрагентам");
+const QStringList kColumnTitles = {QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"),
+                                   QStringLiteral("№ свідоцтва"), QStringLiteral("Дата з"),
+                                   QStringLiteral("Дата по")};
+
+QStringList &presetFileNames()
+{
+    static QStringList names;
+    return names;
+}
+
+QList<int> columnWidths(const QTableView *view)
+{
+    QList<int> widths;
+    for (int i = 0; i < view->model()->columnCount(); ++i)
+        widths.append(view->columnWidth(i));
+    return widths;
+}
+
+void applyColumnWidths(QTableView *view, const QList<int> &widths)
+{
+    for (int i = 0; i < widths.size() && i < view->model()->columnCount(); ++i)
+        view->setColumnWidth(i, widths.at(i));
+}
+} // namespace
+
+TFormGovQry::TFormGovQry(AppContext &context, const QStringList &parameters, QWidget *parent)
+    : QMainWindow(parent), m_ctx(context), m_parameters(parameters)
+{
+    setObjectName(QStringLiteral("FormGovQry"));
+    m_ctx.automaticRun = !parameters.isEmpty();
+    buildUi();
+    FormCreate();
+}
+
+TFormGovQry::~TFormGovQry()
+{
+    FormDestroy();
+}
+
+void TFormGovQry::presetNextOpenFileName(const QString &fileName)
+{
+    presetFileNames().append(fileName);
+}
+
+QToolButton *TFormGovQry::toolButton(const QString &name, const QIcon &icon)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setFixedSize(34, 34);
+    return button;
+}
+
+void TFormGovQry::buildUi()
+{
+    QStyle *st = style();
+    auto *central = new QWidget(this);
+    auto *root = new QVBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Top bar: the maker's pictures on the left, settings and the firm selector on the right.
+    auto *panel1 = new QFrame(central);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(50);
+    panel1->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(panel1);
+    bar->setContentsMargins(6, 4, 6, 4);
+    const QList<QStyle::StandardPixmap> pictures = {
+        QStyle::SP_FileDialogInfoView, QStyle::SP_DirHomeIcon,  QStyle::SP_MessageBoxInformation,
+        QStyle::SP_DriveNetIcon,       QStyle::SP_ComputerIcon, QStyle::SP_DesktopIcon,
+        QStyle::SP_DialogHelpButton};
+    const int order[] = {2, 1, 3, 4, 5, 6, 7};
+    m_images.resize(7);
+    for (int number : order) {
+        QToolButton *image = toolButton(QStringLiteral("Image%1").arg(number), st->standardIcon(pictures.at(number - 1)));
+        image->setCursor(Qt::PointingHandCursor);
+        connect(image, &QToolButton::clicked, this, [this, number] { ImageClick(number); });
+        m_images[number - 1] = image;
+        bar->addWidget(image);
+    }
+    bar->addStretch();
+    m_speedButton6 = toolButton(QStringLiteral("SpeedButton6"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(m_speedButton6, &QToolButton::clicked, this, [this] {
+        if (m_showSettingsWindow)
+            m_showSettingsWindow();
+    });
+    bar->addWidget(m_speedButton6);
+    m_cb1 = new QComboBox(panel1);
+    m_cb1->setObjectName(QStringLiteral("cb1"));
+    m_cb1->setMinimumWidth(260);
+    m_cb1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_cb1, &QComboBox::activated, this, [this] { cb1Change(); });
+    bar->addWidget(m_cb1);
+    root->addWidget(panel1);
+
+    m_pageControl1 = new QTabWidget(central);
+    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
+    root->addWidget(m_pageControl1, 1);
+
+    // First tab: the query table.
+    m_tabSheet1 = new QWidget;
+    m_tabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *tab1 = new QVBoxLayout(m_tabSheet1);
+    tab1->setContentsMargins(4, 4, 4, 4);
+    auto *panel4 = new QFrame(m_tabSheet1);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *tools = new QHBoxLayout(panel4);
+    tools->setContentsMargins(0, 0, 0, 0);
+    m_speedButton2 = toolButton(QStringLiteral("SpeedButton2"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
+    m_speedButton3 = toolButton(QStringLiteral("SpeedButton3"), st->standardIcon(QStyle::SP_DialogDiscardButton));
+    m_speedButton7 = toolButton(QStringLiteral("SpeedButton7"), st->standardIcon(QStyle::SP_TrashIcon));
+    m_speedButton4 = toolButton(QStringLiteral("SpeedButton4"), st->standardIcon(QStyle::SP_DialogOpenButton));
+    m_speedButton8 = toolButton(QStringLiteral("SpeedButton8"), st->standardIcon(QStyle::SP_FileDialogListView));
+    m_speedButton1 = toolButton(QStringLiteral("SpeedButton1"), st->standardIcon(QStyle::SP_ArrowRight));
+    for (QToolButton *b : {m_speedButton2, m_speedButton3, m_speedButton7, m_speedButton4, m_speedButton8, m_speedButton1})
+        tools->addWidget(b);
+    tools->addStretch();
+    connect(m_speedButton2, &QToolButton::clicked, this, &TFormGovQry::SpeedButton2Click);
+    connect(m_speedButton3, &QToolButton::clicked, this, &TFormGovQry::SpeedButton3Click);
+    connect(m_speedButton7, &QToolButton::clicked, this, &TFormGovQry::SpeedButton7Click);
+    connect(m_speedButton4, &QToolButton::clicked, this, &TFormGovQry::SpeedButton4Click);
+    connect(m_speedButton1, &QToolButton::clicked, this, &TFormGovQry::SpeedButton1Click);
+    tab1->addWidget(panel4);
+
+    m_sg1Model = new StringGridModel(kColumnTitles, this);
+    m_sg1Model->setEditable(true);
+    m_sg1 = new QTableView(m_tabSheet1);
+    m_sg1->setObjectName(QStringLiteral("SG1"));
+    m_sg1->setModel(m_sg1Model);
+    m_sg1->horizontalHeader()->setDefaultSectionSize(80);
+    m_sg1->verticalHeader()->setDefaultSectionSize(22);
+    m_sg1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_sg1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_de1 = new TDateEdit(m_sg1->viewport());
+    m_de1->setObjectName(QStringLiteral("DE1"));
+    m_de1->hide();
+    m_sg1->setItemDelegate(new DateColumnDelegate(m_de1, m_sg1));
+    tab1->addWidget(m_sg1, 1);
+    m_pageControl1->addTab(m_tabSheet1, QString());
+
+    // Second tab: the certificates.
+    m_tabSheet2 = new QWidget;
+    m_tabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    auto *tab2 = new QVBoxLayout(m_tabSheet2);
+    tab2->setContentsMargins(4, 4, 4, 4);
+    auto *panel10 = new QFrame(m_tabSheet2);
+    panel10->setObjectName(QStringLiteral("Panel10"));
+    auto *tools2 = new QHBoxLayout(panel10);
+    tools2->setContentsMargins(0, 0, 0, 0);
+    m_sbSinc1C = toolButton(QStringLiteral("SBSinc1C"), st->standardIcon(QStyle::SP_BrowserReload));
+    m_speedButton5 = toolButton(QStringLiteral("SpeedButton5"), st->standardIcon(QStyle::SP_DialogSaveButton));
+    tools2->addWidget(m_sbSinc1C);
+    tools2->addWidget(m_speedButton5);
+    tools2->addStretch();
+    tab2->addWidget(panel10);
+
+    auto *splitter1 = new QSplitter(Qt::Horizontal, m_tabSheet2);
+    splitter1->setObjectName(QStringLiteral("Splitter1"));
+    auto *panel5 = new QWidget(splitter1);
+    panel5->setObjectName(QStringLiteral("Panel5"));
+    auto *left = new QVBoxLayout(panel5);
+    left->setContentsMargins(0, 0, 0, 0);
+    auto *splitter2 = new QSplitter(Qt::Vertical, panel5);
+    splitter2->setObjectName(QStringLiteral("Splitter2"));
+    m_treeView1 = new QTreeWidget(splitter2);
+    m_treeView1->setObjectName(QStringLiteral("TreeView1"));
+    m_treeView1->setHeaderHidden(true);
+    m_treeView1->setExpandsOnDoubleClick(false);
+    m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto *panel7 = new QFrame(splitter2);
+    panel7->setObjectName(QStringLiteral("Panel7"));
+    panel7->setFrameShape(QFrame::StyledPanel);
+    panel7->setMinimumHeight(129);
+    panel7->setMaximumHeight(160);
+    auto *period = new QGridLayout(panel7);
+    m_radioButton1 = new QRadioButton(panel7);
+    m_radioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    m_radioButton2 = new QRadioButton(panel7);
+    m_radioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    m_radioButton1->setChecked(true);
+    m_comboBox1 = new QComboBox(panel7);
+    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    m_comboBox2 = new QComboBox(panel7);
+    m_comboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    m_dateEdit1 = new TDateEdit(panel7);
+    m_dateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    m_dateEdit2 = new TDateEdit(panel7);
+    m_dateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    m_button1 = new QPushButton(panel7);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    period->addWidget(m_radioButton1, 0, 0);
+    period->addWidget(m_comboBox1, 0, 1);
+    period->addWidget(m_comboBox2, 0, 2);
+    period->addWidget(m_radioButton2, 1, 0);
+    period->addWidget(m_dateEdit1, 1, 1);
+    period->addWidget(m_dateEdit2, 1, 2);
+    period->addWidget(m_button1, 2, 1, 1, 2);
+    period->setColumnStretch(1, 1);
+    period->setColumnStretch(2, 1);
+    connect(m_radioButton1, &QRadioButton::toggled, this, &TFormGovQry::RadioButton1Change);
+    left->addWidget(splitter2);
+    splitter2->setStretchFactor(0, 1);
+
+    auto *panel6 = new QWidget(splitter1);
+    panel6->setObjectName(QStringLiteral("Panel6"));
+    auto *right = new QVBoxLayout(panel6);
+    right->setContentsMargins(0, 0, 0, 0);
+    m_sg2Model = new StringGridModel(kColumnTitles, this);
+    m_sg2 = new QTableView(panel6);
+    m_sg2->setObjectName(QStringLiteral("SG2"));
+    m_sg2->setModel(m_sg2Model);
+    m_sg2->horizontalHeader()->setDefaultSectionSize(80);
+    m_sg2->verticalHeader()->setDefaultSectionSize(22);
+    m_sg2->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_sg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    right->addWidget(m_sg2);
+    splitter1->setSizes({371, 600});
+    splitter1->setStretchFactor(1, 1);
+    tab2->addWidget(splitter1, 1);
+    m_pageControl1->addTab(m_tabSheet2, QString());
+
+    setCentralWidget(central);
+    m_statusBar1 = new QStatusBar(this);
+    m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(m_statusBar1);
+    resize(1001, 526);
+}
+
+void TFormGovQry::FormCreate()
+{
+    m_ctx.NoDebug = true;
+    m_ctx.ProgramFolder = ProgramFolderPath();
+    m_ctx.TempFolder = m_ctx.ProgramFolder + QStringLiteral("GQtmp");
+    PrepareEmptyFolder(m_ctx.TempFolder);
+    m_ctx.settings = ReadProgramSettings(m_ctx.ProgramFolder);
+    CodePage::setCodePage(m_ctx.settings.codePage);
+
+    m_cb1->clear();
+    m_comboBox2->clear();
+    m_comboBox2->addItems(YearList(QDate::currentDate().year()));
+    m_comboBox2->setCurrentIndex(0);
+    m_ctx.languageCode = QStringLiteral("uk");
+
+    m_cb1->addItems(IniFile(FirmSettingsPath(m_ctx.ProgramFolder)).sections());
+
+    const IniFile settings(SettingsPath(m_ctx.ProgramFolder));
+    const MainWindowState state = ReadMainWindowState(settings, m_sg1Model->columnCount(),
+                                                      m_sg2Model->columnCount());
+    if (!state.geometrySaved) {
+        move(0, 0);
+    } else {
+        move(state.left, state.top);
+        resize(state.width, state.height);
+    }
+    m_ctx.NoDebug = state.noDebug;
+    applyColumnWidths(m_sg1, state.sg1ColWidths);
+    applyColumnWidths(m_sg2, state.sg2ColWidths);
+    m_cb1->setCurrentIndex(m_cb1->findText(state.firmName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_ctx.AvtoNomno = state.avtoNomno;
+    m_dateEdit1->setText(state.startDate);
+    m_dateEdit2->setText(state.finishDate);
+    m_radioButton1->setChecked(state.rb1);
+    m_radioButton2->setChecked(state.rb2);
+    m_ctx.languageCode = state.language;
+
+    m_ctx.ProgramVersion = IniFile(InstallingPath(m_ctx.ProgramFolder))
+                               .readString(QStringLiteral("Form1"), QStringLiteral("GovQryProgram"), QString());
+    m_ctx.lang.load(m_ctx.languageCode);
+
+    m_comboBox1->clear();
+    m_comboBox1->addItems(m_ctx.lang.monthNames());
+    m_comboBox1->setCurrentIndex(state.selectMons < m_comboBox1->count() ? state.selectMons : -1);
+
+    setTexts();
+    RadioButton1Change();
+    LoadFirmSettings(m_cb1->currentText());
+}
+
+void TFormGovQry::setTexts()
+{
+    const LanguageTable &l = m_ctx.lang;
+    m_pageControl1->setTabText(0, l.lngTabQuery);
+    m_pageControl1->setTabText(1, l.lngTabCertificates);
+    m_speedButton6->setToolTip(l.lngSettings);
+    m_speedButton2->setToolTip(l.lngAddRow);
+    m_speedButton3->setToolTip(l.lngDeleteRow);
+    m_speedButton4->setToolTip(l.lngLoadFromFile);
+    m_speedButton8->setToolTip(l.lngSelectFromSystems);
+    m_speedButton1->setToolTip(l.lngSendToMedoc);
+    m_speedButton5->setToolTip(l.lngSaveTable);
+    m_speedButton7->setToolTip(l.lngClearTable);
+    m_sbSinc1C->setToolTip(l.lngSendTo1C);
+    m_button1->setText(l.lngShow);
+    // Not in the language table: the same in both languages.
+    m_radioButton1->setText(QStringLiteral("Місяць"));
+    m_radioButton2->setText(QStringLiteral("Період"));
+}
+
+void TFormGovQry::LoadFirmSettings(const QString &firmName)
+{
+    m_ctx.firmName = firmName;
+    m_ctx.Connect = ::LoadFirmSettings(m_ctx.ProgramFolder, firmName, m_ctx.settings.passPhrase);
+    setWindowTitle(m_ctx.lang.lngTitle + QStringLiteral(" v") + m_ctx.ProgramVersion
+                   + QStringLiteral(" - ") + m_ctx.Connect.EDRPOU);
+}
+
+void TFormGovQry::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Runs once the message loop is going, so that terminating the program works from here.
+    QTimer::singleShot(0, this, &TFormGovQry::FormShow);
+}
+
+void TFormGovQry::FormShow()
+{
+    m_ctx.DatabaseUnreachable = true;
+    if (m_ctx.automaticRun) {
+        AutomaticRun();
+        if (m_terminated)
+            return;
+    } else if (m_ctx.NoDebug && IF_Run_Prog(kApplicationTitle)) {
+        // Another copy runs: leave at once, without a message and without saving the handle.
+        terminate();
+        return;
+    }
+    // The title is set only after the check so that a copy never finds itself.
+    if (!m_applicationTitle) {
+        // The application's own hidden top-level window carries the title, as other programs
+        // and later copies of this one look for it among the top-level windows.
+        m_applicationTitle = new QWindow;
+        m_applicationTitle->setTitle(kApplicationTitle);
+        m_applicationTitle->create();
+    }
+    m_pageControl1->setCurrentWidget(m_tabSheet1);
+    m_sbSinc1C->setEnabled(false);
+    writeAppHandle();
+}
+
+void TFormGovQry::writeAppHandle()
+{
+    IniFile settings(SettingsPath(m_ctx.ProgramFolder));
+    settings.writeInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"),
+                          static_cast<int>(winId()));
+    settings.save();
+}
+
+void TFormGovQry::terminate()
+{
+    m_terminated = true;
+    QCoreApplication::exit(0);
+}
+
+void TFormGovQry::AutomaticRun()
+{
+    const AutomaticRunParameters p = ParseAutomaticRunParameters(m_parameters);
+    if (!p.valid) {
+        QMessageBox::warning(this, QString(), QStringLiteral("Неправильные параметры"));
+        terminate();
+        return;
+    }
+    m_ctx.ui->showMarquee(m_ctx.lang.lngCreatingQuery);
+    const QString firmName = ReadFirmFileName(p.firmFile);
+    if (firmName.isEmpty()) {
+        m_ctx.ui->hideMarquee();
+        m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning,
+                               QStringLiteral("Файл з назвою підприємства не знайдено або він порожній: %1")
+                                   .arg(QDir::toNativeSeparators(p.firmFile)),
+                               Warning, buttonBit(OK));
+        terminate();
+        return;
+    }
+    m_cb1->clear();
+    m_cb1->addItem(firmName);
+    m_cb1->setCurrentIndex(0);
+    if (!QFileInfo::exists(p.rowsFile)) {
+        m_ctx.ui->hideMarquee();
+        close();
+        terminate();
+        return;
+    }
+    LoadFirmSettings(firmName);
+    LoadTXT(p.rowsFile, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
+    QFile::remove(p.rowsFile);
+    QFile::remove(p.firmFile);
+    SpeedButton1Click();
+    m_ctx.ui->hideMarquee();
+    close();
+    terminate();
+}
+
+void TFormGovQry::closeEvent(QCloseEvent *event)
+{
+    if (m_ctx.automaticRun || m_terminated) {
+        event->accept();
+        return;
+    }
+    const DialogButton answer = m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngAskExit,
+                                                       Confirmation, buttonBit(Yes) | buttonBit(No), this);
+    if (answer == Yes)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormGovQry::FormDestroy()
+{
+    if (m_ctx.automaticRun)
+        return;
+    m_ctx.ProgramFolder = ProgramFolderPath();
+    IniFile settings(SettingsPath(m_ctx.ProgramFolder));
+    MainWindowState s;
+    s.fullScreen = isMaximized() || isMinimized();
+    const QRect g = geometry();
+    s.left = g.left();
+    s.top = g.top();
+    s.height = g.height();
+    s.width = g.width();
+    s.noDebug = m_ctx.NoDebug;
+    s.sg1ColWidths = columnWidths(m_sg1);
+    s.sg2ColWidths = columnWidths(m_sg2);
+    s.firmName = m_cb1->currentText();
+    s.selectMons = m_comboBox1->currentIndex();
+    s.startDate = m_dateEdit1->text();
+    s.finishDate = m_dateEdit2->text();
+    s.rb1 = m_radioButton1->isChecked();
+    s.rb2 = m_radioButton2->isChecked();
+    WriteMainWindowState(settings, s);
+    settings.save();
+}
+
+void TFormGovQry::cb1Change()
+{
+    LoadFirmSettings(m_cb1->currentText());
+}
+
+void TFormGovQry::RadioButton1Change()
+{
+    const bool month = m_radioButton1->isChecked();
+    m_comboBox1->setEnabled(month);
+    m_comboBox2->setEnabled(month);
+    m_dateEdit1->setEnabled(!month);
+    m_dateEdit2->setEnabled(!month);
+}
+
+void TFormGovQry::SpeedButton2Click()
+{
+    m_sg1Model->setRowCountKeeping(m_sg1Model->rowCount() + 1);
+}
+
+void TFormGovQry::SpeedButton3Click()
+{
+    const QModelIndex current = m_sg1->currentIndex();
+    if (!current.isValid() || m_sg1Model->rowCount() == 0)
+        return;
+    DeleteGridRow(*m_sg1Model, current.row());
+}
+
+void TFormGovQry::SpeedButton7Click()
+{
+    m_sg1Model->clear();
+}
+
+void TFormGovQry::SpeedButton4Click()
+{
+    QString fileName;
+    if (!presetFileNames().isEmpty()) {
+        fileName = presetFileNames().takeFirst();
+    } else {
+        QFileDialog od1(this);
+        od1.setObjectName(QStringLiteral("od1"));
+        od1.setFileMode(QFileDialog::ExistingFile);
+        od1.setNameFilter(QStringLiteral("*.xls; *.ods; *.csv; *.txt (*.xls *.ods *.csv *.txt)"));
+        if (od1.exec() == QDialog::Accepted && !od1.selectedFiles().isEmpty())
+            fileName = od1.selectedFiles().constFirst();
+    }
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void TFormGovQry::loadFile(const QString &fileName)
+{
+    // The extension is compared exactly: ".CSV" loads nothing.
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    if (extension == QLatin1String(".csv"))
+        LoadCSV(fileName, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
+    else if (extension == QLatin1String(".txt"))
+        LoadTXT(fileName, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
+}
+
+void TFormGovQry::SpeedButton1Click()
+{
+    if (m_sg1Model->rowCount() == 0)
+        return;
+    // The transfer to M.E.Doc is attached here.
+}
+
+void TFormGovQry::ImageClick(int number)
+{
+    if (m_ctx.AvtoNomno)
+        return;
+    const QStringList &urls = m_ctx.settings.imageUrls;
+    if (number - 1 < urls.size() && !urls.at(number - 1).isEmpty())
+        Desktop::openUrl(urls.at(number - 1));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+struct AppContext;
+class QButtonGroup;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+class QWindow;
+class StringGridModel;
+class TDateEdit;
+
+// The main window: the query table on the first tab, the certificates on the second.
+class TFormGovQry : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Creation reads the settings files and the language table (FormCreate).
+    TFormGovQry(AppContext &context, const QStringList &parameters, QWidget *parent = nullptr);
+    ~TFormGovQry() override;  // FormDestroy
+
+    StringGridModel &queryGrid() { return *m_sg1Model; }
+    StringGridModel &certificatesGrid() { return *m_sg2Model; }
+
+    // Test hook: the next file the load button's dialog "picks" (an empty text cancels).
+    static void presetNextOpenFileName(const QString &fileName);
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton7Click();
+    void RadioButton1Change();
+    void cb1Change();
+    void loadFile(const QString &fileName);  // the load button's dispatch by extension
+
+    // Called once other windows exist and the settings window can be shown on demand.
+    void setShowSettingsWindow(std::function<void()> show) { m_showSettingsWindow = std::move(show); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;  // FormCloseQuery
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void AutomaticRun();
+    void LoadFirmSettings(const QString &firmName);
+    void ImageClick(int number);
+    void buildUi();
+    QToolButton *toolButton(const QString &name, const QIcon &icon);
+    void setTexts();
+    void terminate();
+    void writeAppHandle();
+
+    AppContext &m_ctx;
+    QStringList m_parameters;
+    bool m_shown = false;
+    bool m_terminated = false;
+    std::function<void()> m_showSettingsWindow;
+
+    QComboBox *m_cb1 = nullptr;
+    QToolButton *m_speedButton6 = nullptr;
+    QList<QToolButton *> m_images;
+    QTabWidget *m_pageControl1 = nullptr;
+    QWidget *m_tabSheet1 = nullptr;
+    QWidget *m_tabSheet2 = nullptr;
+    QToolButton *m_speedButton1 = nullptr;
+    QToolButton *m_speedButton2 = nullptr;
+    QToolButton *m_speedButton3 = nullptr;
+    QToolButton *m_speedButton4 = nullptr;
+    QToolButton *m_speedButton5 = nullptr;
+    QToolButton *m_speedButton7 = nullptr;
+    QToolButton *m_speedButton8 = nullptr;
+    QToolButton *m_sbSinc1C = nullptr;
+    QTableView *m_sg1 = nullptr;
+    QTableView *m_sg2 = nullptr;
+    StringGridModel *m_sg1Model = nullptr;
+    StringGridModel *m_sg2Model = nullptr;
+    TDateEdit *m_de1 = nullptr;
+    QTreeWidget *m_treeView1 = nullptr;
+    QRadioButton *m_radioButton1 = nullptr;
+    QRadioButton *m_radioButton2 = nullptr;
+    QComboBox *m_comboBox1 = nullptr;
+    QComboBox *m_comboBox2 = nullptr;
+    TDateEdit *m_dateEdit1 = nullptr;
+    TDateEdit *m_dateEdit2 = nullptr;
+    QPushButton *m_button1 = nullptr;
+    QStatusBar *m_statusBar1 = nullptr;
+    QWindow *m_applicationTitle = nullptr;
+};
