@@ -408,7 +408,7 @@ void TFormGovQry::AutomaticRun()
 {
     const AutomaticRunParameters p = ParseAutomaticRunParameters(m_parameters);
     if (!p.valid) {
-        QMessageBox::warning(this, QString(), QStringLiteral("Неправильные параметры"));
+        QMessageBox::warning(this, QStringLiteral("Tamblin"), QStringLiteral("Неправильные параметры"));
         terminate();
         return;
     }

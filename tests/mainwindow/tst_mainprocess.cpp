@@ -1,0 +1,154 @@
+#include "platform/Desktop.h"
+#include "settings/IniFile.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+// The real program on the X display of the test run: the single-copy check and the
+// command-line run's refusals, as a user or a calling program meets them.
+class TestMainProcess : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QProcess *> m_processes;
+
+    static QString program()
+    {
+        return qEnvironmentVariable("TAMBLIN_BINARY_DIR") + QStringLiteral("/app/tamblin");
+    }
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void write(const QString &name, const QByteArray &content)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QProcess *start(const QStringList &arguments)
+    {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAMBLIN_PROGRAM_FOLDER"), m_dir->path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p->setProcessEnvironment(env);
+        p->start(program(), arguments);
+        m_processes.append(p);
+        return p;
+    }
+    static bool waitForWindow(const QString &title, int ms = 15000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+                if (w.title.contains(title))
+                    return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    static bool closeWindow(const QString &title)
+    {
+        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+            if (w.title == title)
+                return Desktop::requestClose(w.id);
+        return false;
+    }
+
+private slots:
+    void init()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X display of the test run");
+        m_dir = std::make_unique<QTemporaryDir>();
+        write(QStringLiteral("FIRM_SETTINGS.INI"), "[Demo]\nEDRPOU=12345678\n");
+    }
+
+    void cleanup()
+    {
+        for (QProcess *p : std::as_const(m_processes)) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        qDeleteAll(m_processes);
+        m_processes.clear();
+    }
+
+    void secondCopyEndsAtOnce()
+    {
+        QProcess *first = start({});
+        QVERIFY(waitForWindow(QStringLiteral("Запит по контрагентам")));
+        QTRY_VERIFY_WITH_TIMEOUT(IniFile(path(QStringLiteral("SETTINGS.INI")))
+                                     .readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), 0) != 0,
+                                 10000);
+        QProcess *second = start({});
+        QVERIFY(second->waitForFinished(15000));
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    void noDebugOffAllowsSecondCopy()
+    {
+        write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\nNoDebug=0\n");
+        start({});
+        QVERIFY(waitForWindow(QStringLiteral("Запит по контрагентам")));
+        QProcess *second = start({});
+        // The second copy shows its own window and keeps running.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                int n = 0;
+                for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+                    n += w.title == QStringLiteral("Запит по контрагентам");
+                return n >= 2;
+            }(),
+            15000);
+        QCOMPARE(second->state(), QProcess::Running);
+    }
+
+    void wrongParametersAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("one") << QStringList{"-kfirm.txt"};
+        QTest::newRow("not -k") << QStringList{"-xfirm.txt", "-frows.txt"};
+    }
+
+    void wrongParametersAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess *p = start(arguments);
+        QVERIFY(waitForWindow(QStringLiteral("Tamblin")));
+        QTRY_VERIFY_WITH_TIMEOUT(closeWindow(QStringLiteral("Tamblin")), 5000);
+        QVERIFY(p->waitForFinished(15000));
+        // Nothing written: no handle, no state.
+        QVERIFY(!QFile::exists(path(QStringLiteral("SETTINGS.INI"))));
+    }
+
+    void missingRowsFileEndsQuietly()
+    {
+        write(QStringLiteral("firm.txt"), "Demo\n");
+        QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
+                             QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
+        QVERIFY(p->waitForFinished(20000));
+        QVERIFY(QFile::exists(path(QStringLiteral("firm.txt"))));
+    }
+
+    void missingFirmFileIsReportedAndNothingDeleted()
+    {
+        write(QStringLiteral("rows.txt"), "12345678\n");
+        QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("nofirm.txt")),
+                             QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
+        QVERIFY(waitForWindow(QStringLiteral("Попередження")));
+        QTRY_VERIFY_WITH_TIMEOUT(closeWindow(QStringLiteral("Попередження")), 5000);
+        QVERIFY(p->waitForFinished(15000));
+        QVERIFY(QFile::exists(path(QStringLiteral("rows.txt"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainProcess)
+#include "tst_mainprocess.moc"
