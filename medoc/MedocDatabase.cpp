@@ -1,0 +1,179 @@
+#include "MedocDatabase.h"
+
+#include "platform/TamblinError.h"
+#include "settings/TConnect.h"
+#include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
+#include "ui/WindowSearch.h"
+
+#include <QAtomicInt>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace {
+
+const QString driverName = QStringLiteral("QIBASE");
+const QString userName = QStringLiteral("SYSDBA");
+
+QAtomicInt connectionCounter;
+
+QString errorText(const QSqlError &error)
+{
+    // The driver text already carries the database's message; the native one adds nothing new.
+    QString text = error.text().trimmed();
+    if (text.isEmpty())
+        text = error.databaseText().trimmed();
+    return text;
+}
+
+} // namespace
+
+MedocDatabase::MedocDatabase(const QString &password)
+    : m_connectionName(QStringLiteral("MedocDatabase-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , m_password(password)
+{
+}
+
+MedocDatabase::~MedocDatabase()
+{
+    disconnect();
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString MedocDatabase::connectionTarget(const QString &medocBaza, const QString &medocServer)
+{
+    if (medocServer.isEmpty())
+        return medocBaza;
+    return medocServer + QLatin1Char(':') + medocBaza;
+}
+
+void MedocDatabase::setTarget(const QString &medocBaza, const QString &medocServer)
+{
+    m_target = connectionTarget(medocBaza, medocServer);
+}
+
+void MedocDatabase::connect()
+{
+    if (!QSqlDatabase::isDriverAvailable(driverName))
+        throw TamblinError(QStringLiteral("The Firebird database driver (QIBASE) is not available."));
+
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+        ? QSqlDatabase::database(m_connectionName, false)
+        : QSqlDatabase::addDatabase(driverName, m_connectionName);
+    if (db.isOpen())
+        db.close();
+    // The whole connection string goes into the database name with no host, so the client
+    // library sees exactly "path" or "host/port:path".
+    db.setHostName(QString());
+    db.setPort(-1);
+    db.setDatabaseName(m_target);
+    db.setUserName(userName);
+    db.setPassword(m_password);
+    if (!db.open()) {
+        const QString text = scrubbed(errorText(db.lastError()));
+        db.close();
+        throw TamblinError(text);
+    }
+    if (!db.transaction()) {
+        const QString text = scrubbed(errorText(db.lastError()));
+        db.close();
+        throw TamblinError(text);
+    }
+}
+
+void MedocDatabase::disconnect()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.isOpen())
+        return;
+    // Work that was not committed is dropped; an open transaction would also keep the
+    // attachment from detaching.
+    db.rollback();
+    db.close();
+}
+
+bool MedocDatabase::isConnected() const
+{
+    return QSqlDatabase::contains(m_connectionName)
+        && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlQuery MedocDatabase::query()
+{
+    if (!isConnected())
+        throw TamblinError(QStringLiteral("The M.E.Doc database is not connected."));
+    return QSqlQuery(QSqlDatabase::database(m_connectionName, false));
+}
+
+void MedocDatabase::commit()
+{
+    if (!isConnected())
+        throw TamblinError(QStringLiteral("The M.E.Doc database is not connected."));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.commit())
+        throw TamblinError(scrubbed(errorText(db.lastError())));
+    if (!db.transaction())
+        throw TamblinError(scrubbed(errorText(db.lastError())));
+}
+
+QString MedocDatabase::scrubbed(const QString &text) const
+{
+    if (m_password.isEmpty())
+        return text;
+    QString result = text;
+    result.replace(m_password, QStringLiteral("***"));
+    return result;
+}
+
+bool TryConnectOnce(MedocDatabase &db, const TConnect &c, Interaction &ui)
+{
+    ui.sleep(100);
+    db.disconnect();
+    db.setTarget(c.Medoc_baza, c.Medoc_server);
+    bool failed = false;
+    try {
+        db.connect();
+    } catch (const TamblinError &) {
+        failed = true;
+    }
+    db.disconnect();
+    return failed;
+}
+
+void ConnectWithRetries(MedocLink &link)
+{
+    if (IF_Run_Prog(QStringLiteral("M.E.DOC"))) {
+        ShowCloseMedocMessage(link);
+        return;
+    }
+    link.ui.processEvents();
+    link.ui.showMarquee(link.lng.lngDbConnecting);
+    link.ui.processEvents();
+    link.databaseUnreachable = false;
+    int counter = 0;
+    while (TryConnectOnce(link.database, link.connect, link.ui)) {
+        link.ui.processEvents();
+        ++counter;
+        if (counter > 10) {
+            link.databaseUnreachable = true;
+            link.ui.hideMarquee();
+            return;
+        }
+        link.ui.sleep(200);
+    }
+    link.ui.hideMarquee();
+}
+
+void ShowCloseMedocMessage(const MedocLink &link)
+{
+    // A wait cursor left by the caller would contradict a message that asks the user to act.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngCloseMedoc, Information, buttonBit(OK));
+}

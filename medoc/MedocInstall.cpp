@@ -1,0 +1,246 @@
+#include "MedocInstall.h"
+
+#include "medoc/MedocDatabase.h"
+#include "platform/Desktop.h"
+#include "platform/TamblinError.h"
+#include "settings/IniFile.h"
+#include "settings/TConnect.h"
+#include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
+#include "ui/WindowSearch.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString firmSettingsFile = QStringLiteral("FIRM_SETTINGS.INI");
+const QString remoteServerSetting = QStringLiteral("<setting name=\"RemoteServer\" serializeAs=\"String\">");
+constexpr int titleLength = 127;
+
+qsizetype lastSeparator(const QString &path)
+{
+    qsizetype at = path.lastIndexOf(QLatin1Char('/'));
+#ifdef Q_OS_WIN
+    at = qMax(at, path.lastIndexOf(QLatin1Char('\\')));
+#endif
+    return at;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(lastSeparator(path) + 1);
+}
+
+bool tryConnect(MedocLink &link)
+{
+    ConnectWithRetries(link);
+    return !link.databaseUnreachable;
+}
+
+} // namespace
+
+MedocInstallKind medocInstallKind(const QString &pathMedoc, bool remoteSession)
+{
+    const QString name = fileNameOf(pathMedoc);
+    if (name == QLatin1String("ezvit.exe"))
+        return remoteSession ? MedocInstallKind::ServerOrTerminal : MedocInstallKind::Local;
+    if (name == QLatin1String("station.exe"))
+        return MedocInstallKind::Workstation;
+    if (name == QLatin1String("ezvitnet.exe"))
+        return MedocInstallKind::ServerOrTerminal;
+    return MedocInstallKind::None;
+}
+
+QString medocInstallFolder(const QString &pathMedoc)
+{
+    return pathMedoc.left(lastSeparator(pathMedoc) + 1);
+}
+
+QString medocLocalDatabase(const QString &pathMedoc)
+{
+    return medocInstallFolder(pathMedoc) + QStringLiteral("db") + QDir::separator()
+        + QStringLiteral("Zvit.fdb");
+}
+
+QString stationConfigHost(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).contains(remoteServerSetting))
+            continue;
+        if (i + 1 >= lines.size())
+            return {};
+        QString value = lines.at(i + 1);
+        value = value.mid(value.indexOf(QLatin1Char('>')) + 1);
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        return colon < 0 ? QString() : value.left(colon);
+    }
+    return {};
+}
+
+QString readStationConfigHost(const QString &installFolder)
+{
+    const QString path = installFolder + QStringLiteral("station.exe.config");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TamblinError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TamblinError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, file.errorString()));
+    QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return stationConfigHost(lines);
+}
+
+QString GetComputerNameText()
+{
+    return Desktop::computerName().left(255);
+}
+
+bool isRemoteSession(const MedocLink &link)
+{
+    return link.remoteSession ? link.remoteSession() : Desktop::isRemoteSession();
+}
+
+void ReloadDatabaseKeys(MedocLink &link)
+{
+    const IniFile ini(link.programFolder + firmSettingsFile);
+    link.connect.Medoc_baza = ini.readString(link.firmName, QStringLiteral("Medoc_baza"), QString());
+    link.connect.Medoc_server = ini.readString(link.firmName, QStringLiteral("Medoc_server"), QString());
+}
+
+void SaveDatabaseKeys(const MedocLink &link)
+{
+    IniFile ini(link.programFolder + firmSettingsFile);
+    ini.writeString(link.firmName, QStringLiteral("Medoc_baza"), link.connect.Medoc_baza);
+    ini.writeString(link.firmName, QStringLiteral("Medoc_server"), link.connect.Medoc_server);
+    ini.save();
+}
+
+void DetectMedocDatabase(MedocLink &link)
+{
+    TConnect &c = link.connect;
+    const QString name = fileNameOf(c.Path_Medoc);
+    const QString folder = medocInstallFolder(c.Path_Medoc);
+    const bool remote = isRemoteSession(link);
+    const QString port = QString::fromLatin1(medocDefaultPort);
+
+    if (name == QLatin1String("ezvit.exe") && !remote) {
+        c.Medoc_baza = medocLocalDatabase(c.Path_Medoc);
+        c.Medoc_server.clear();
+        if (tryConnect(link)) {
+            SaveDatabaseKeys(link);
+            return;
+        }
+    }
+
+    if (name == QLatin1String("station.exe")) {
+        c.Medoc_server = readStationConfigHost(folder) + port;
+        if (link.showServerPathWindow)
+            link.showServerPathWindow();
+        link.ui.processEvents();
+        if (tryConnect(link)) {
+            SaveDatabaseKeys(link);
+            return;
+        }
+    }
+
+    if (name == QLatin1String("ezvitnet.exe") || (name == QLatin1String("ezvit.exe") && remote)) {
+        c.Medoc_baza = medocLocalDatabase(c.Path_Medoc);
+        c.Medoc_server = GetComputerNameText() + port;
+        if (tryConnect(link)) {
+            SaveDatabaseKeys(link);
+            return;
+        }
+        if (link.showServerPathWindow)
+            link.showServerPathWindow();
+        link.ui.processEvents();
+        if (tryConnect(link)) {
+            SaveDatabaseKeys(link);
+            return;
+        }
+    }
+
+    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, Error, buttonBit(OK));
+}
+
+void RecoverDatabaseLink(MedocLink &link)
+{
+    ReloadDatabaseKeys(link);
+    if (!link.connect.Medoc_baza.isEmpty())
+        ConnectWithRetries(link);
+    if (link.databaseUnreachable)
+        DetectMedocDatabase(link);
+}
+
+bool MedocBlocksDatabase(MedocLink &link)
+{
+    if (IF_Run_Prog(QStringLiteral("M.E.DOC"))) {
+        ShowCloseMedocMessage(link);
+        return true;
+    }
+    link.ui.processEvents();
+    if (!link.databaseUnreachable)
+        return false;
+    RecoverDatabaseLink(link);
+    if (link.databaseUnreachable) {
+        link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, Error, buttonBit(OK));
+        return true;
+    }
+    return false;
+}
+
+void AutoCloseMedoc(Interaction &ui)
+{
+    // The desktop lists windows from the bottom up; the walk goes from the top down, and the
+    // last match of that walk is the window asked to close.
+    const QList<Desktop::TopWindow> windows = Desktop::topLevelWindows();
+    QString found;
+    bool haveMatch = false;
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        const QString title = it->title.left(titleLength);
+        if (title.contains(QLatin1String("M.E.DOC"))) {
+            found = title;
+            haveMatch = true;
+        }
+    }
+    if (haveMatch) {
+        // The window is looked up again by that exact title, the topmost one carrying it.
+        for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+            if (it->title.left(titleLength) == found) {
+                Desktop::requestClose(it->id);
+                break;
+            }
+        }
+    }
+    ui.sleep(10000);
+}
+
+bool TestMedocConnection(const QString &pathMedoc, const QString &medocBaza,
+                         const QString &medocServer, bool autoCloseTicked, MedocDatabase &db,
+                         const LanguageTable &lng, Interaction &ui, bool remoteSession)
+{
+    if (fileNameOf(pathMedoc) == QLatin1String("ezvit.exe") && !remoteSession
+        && IF_Run_Prog(QStringLiteral("M.E.DOC IS"))) {
+        if (!autoCloseTicked) {
+            ui.showMyDialog(lng.lngWarning, lng.lngCloseMedoc, Confirmation, buttonBit(OK));
+            return false;
+        }
+        AutoCloseMedoc(ui);
+    }
+    bool connected = false;
+    db.setTarget(medocBaza, medocServer);
+    try {
+        db.connect();
+        connected = true;
+    } catch (const TamblinError &e) {
+        ui.showMyDialog(lng.lngError, e.message(), Error, buttonBit(OK));
+    }
+    if (connected)
+        ui.showMyDialog(lng.lngInformation, lng.lngConnectionEstablished, Information, buttonBit(OK));
+    db.disconnect();
+    return connected;
+}
