@@ -1,0 +1,164 @@
+#include "medoc/QueryTransfer.h"
+
+#include "medoc/MedocDatabase.h"
+#include "medoc/MedocInstall.h"
+#include "medoc/StartMedoc.h"
+#include "platform/Automation.h"
+#include "platform/AutomationObject.h"
+#include "platform/AutomationRef.h"
+#include "platform/TamblinError.h"
+#include "settings/TConnect.h"
+#include "shell/QueryTableOps.h"
+#include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+const char *const kFields[] = {"TAB1_A1", "TAB1_A2", "TAB1_A3", "TAB1_A4", "TAB1_A5"};
+
+// A server's answer "taken as boolean", as a variant conversion does it.
+bool asBool(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0;
+    }
+    return v.toBool();
+}
+
+QSqlQuery run(MedocDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw TamblinError(db.scrubbed(q.lastError().text()));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw TamblinError(db.scrubbed(q.lastError().text()));
+    return q;
+}
+} // namespace
+
+QString NewExchangeDocId()
+{
+    const QUuid id = QUuid::createUuid();
+    if (id.isNull())
+        return {};
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, const TConnect &c,
+                         QString &medocOrgId, Interaction &ui)
+{
+    const AutomationPtr app = Automation::create(QString::fromLatin1(kMedocProgId));
+    if (!app)
+        throw TamblinError(QStringLiteral("Сервер автоматизації M.E.Doc не відповідає."));
+    ui.processEvents();
+    const bool ok = asBool(app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
+    medocOrgId = Automation::toText(app->call(QStringLiteral("SeekOrg"), {c.EDRPOU, c.Filiya_Medoc}));
+    ui.processEvents();
+    if (!ok)
+        return false;
+
+    AutomationRef exchangeId(exchangeDocId);
+    const AutomationPtr document = app->callObject(
+        QStringLiteral("OpenOrCreateByExDocID"),
+        {QString::fromLatin1(kQueryFormCode), 0, QDateTime::currentDateTime(), Automation::omitted(),
+         Automation::byRef(exchangeId), 1});
+    const AutomationPtr rows = document->callObject(QStringLiteral("DataSets"), {1});
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        ui.processEvents();
+        rows->call(QStringLiteral("Edit"));
+        const QueryRow &row = table.at(i);
+        const QString texts[] = {row.edrpou, row.inn, row.certNumber, row.dateFrom, row.dateTo};
+        for (int f = 0; f < 5; ++f) {
+            if (texts[f].isEmpty())
+                continue;
+            rows->getObject(QStringLiteral("Fields"))
+                ->callObject(QStringLiteral("Item"), {QString::fromLatin1(kFields[f])})
+                ->set(QStringLiteral("Value"), texts[f]);
+        }
+        if (i + 1 < table.size())
+            rows->call(QStringLiteral("Append"));
+    }
+    rows->call(QStringLiteral("Post"));
+    document->call(QStringLiteral("Save"), {1});
+    document->call(QStringLiteral("Close"));
+    return true;
+}
+
+int RegisterQueryInDatabase(MedocDatabase &db, const TConnect &c, const QString &medocOrgId,
+                            const QString &exchangeDocId, Interaction &ui)
+{
+    db.setTarget(c.Medoc_baza, c.Medoc_server);
+    db.connect();
+    ui.processEvents();
+    try {
+        // Values from outside the program are bound, never pasted into the statement text.
+        QSqlQuery card = run(db, QStringLiteral("select code from card where EXDOCID = ?"), {exchangeDocId});
+        if (!card.next())
+            throw TamblinError(QStringLiteral("Документ запиту з ідентифікатором %1 не знайдено в базі M.E.Doc.")
+                                   .arg(exchangeDocId));
+        const QVariant cardCode = card.value(0);
+        card.finish();
+        ui.processEvents();
+
+        QSqlQuery max = run(db, QStringLiteral("select max(code) as NN from govqry"), {});
+        // An empty journal has no maximum: the first entry gets code 1.
+        const int newCode = (max.next() && !max.value(0).isNull() ? max.value(0).toInt() : 0) + 1;
+        max.finish();
+        ui.processEvents();
+
+        run(db,
+            QStringLiteral("insert into govqry (code, idorg, IDPART, TODATE, FORDATE, FILENAME, CARDCODE, formcode) "
+                           "values (?, ?, 0, current_date, current_date, '', ?, %1)")
+                .arg(kQueryJournalFormCode),
+            {newCode, medocOrgId, cardCode});
+        db.commit();
+        ui.processEvents();
+
+        // The generator takes the number computed here; it is not outside input.
+        run(db, QStringLiteral("set generator gen_govqry_id to %1").arg(newCode), {});
+        db.commit();
+        ui.processEvents();
+        db.disconnect();
+        return newCode;
+    } catch (...) {
+        db.disconnect();
+        throw;
+    }
+}
+
+void TransferQueryTable(MedocLink &link, const StringGridModel &grid, QString &medocOrgId,
+                        QString &exchangeDocId)
+{
+    const LanguageTable &l = link.lng;
+    if (!StartMedoc(link.connect, link.ui)) {
+        link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, Confirmation, buttonBit(OK));
+        return;
+    }
+    link.ui.showMarquee(l.lngCreatingQuery);
+    const QueryTable table = BuildQueryTable(grid, link.ui);
+    exchangeDocId = NewExchangeDocId();
+    if (!CreateQueryDocument(table, exchangeDocId, link.connect, medocOrgId, link.ui)) {
+        // Nothing was saved, so there is nothing to enter into the journal.
+        link.ui.hideMarquee();
+        link.ui.showMyDialog(l.lngWarning,
+                             QStringLiteral("M.E.Doc не знайшов підприємство з ЄДРПОУ %1, філія %2. Запит не створено.")
+                                 .arg(link.connect.EDRPOU, link.connect.Filiya_Medoc),
+                             Warning, buttonBit(OK));
+        return;
+    }
+    while (MedocBlocksDatabase(link))
+        link.ui.sleep(1000);
+    RegisterQueryInDatabase(link.database, link.connect, medocOrgId, exchangeDocId, link.ui);
+    StartMedoc(link.connect, link.ui);
+    link.ui.processEvents();
+    link.ui.hideMarquee();
+    link.ui.showMyDialog(l.lngInformation, l.lngQueryCreated, Confirmation, buttonBit(OK));
+}

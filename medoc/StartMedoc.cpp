@@ -1,0 +1,54 @@
+#include "medoc/StartMedoc.h"
+
+#include "platform/Automation.h"
+#include "platform/Desktop.h"
+#include "settings/TConnect.h"
+#include "ui/Interaction.h"
+
+#include <QFileInfo>
+
+QStringList MedocLoginArguments(const TConnect &c)
+{
+    QStringList args;
+    const auto add = [&args](const char *flag, const QString &value) {
+        if (!value.isEmpty())
+            args << QLatin1String(flag) << value;
+    };
+    add("-user", c.Login_Medoc);
+    add("-pass", c.Pass_Medoc);
+    add("-org", c.EDRPOU);
+    add("-dept", c.Filiya_Medoc);
+    return args;
+}
+
+bool StartMedoc(const TConnect &c, Interaction &ui)
+{
+    ui.processEvents();
+    ui.processEvents();
+    if (Automation::create(QString::fromLatin1(kMedocProgId)))
+        return true;
+
+    ui.processEvents();
+    // Arguments go to the program as a list, never through a shell, so a password with blanks
+    // or quotes reaches M.E.Doc as typed.
+    if (c.Path_Medoc.isEmpty()
+        || !Desktop::startDetached(c.Path_Medoc, MedocLoginArguments(c), QFileInfo(c.Path_Medoc).absolutePath()))
+        return false;
+
+    // Not in the language table: shown while the started program comes up.
+    ui.showMarquee(QStringLiteral("Запуск M.E.Doc"));
+    bool answered = false;
+    for (;;) {
+        ui.processEvents();
+        if (Automation::create(QString::fromLatin1(kMedocProgId))) {
+            answered = true;
+            break;
+        }
+        ui.sleep(10000);
+        if (ui.cancelRequested())
+            break;
+    }
+    ui.hideMarquee();
+    ui.processEvents();
+    return answered;
+}

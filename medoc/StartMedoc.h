@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Interaction;
+struct TConnect;
+
+// ProgID of M.E.Doc's automation server.
+inline constexpr char kMedocProgId[] = "medoc.ZApplication";
+
+// The login arguments in their fixed order, each only when its setting is not empty.
+QStringList MedocLoginArguments(const TConnect &c);
+
+// Makes sure M.E.Doc runs and its automation server answers, starting Path_Medoc with the
+// firm's login when none answers, then polling every 10 s. False when the program cannot be
+// started, or when the user gives up waiting on the busy indicator.
+bool StartMedoc(const TConnect &c, Interaction &ui);
