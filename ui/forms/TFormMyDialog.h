@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/DialogLayout.h"
+#include "ui/Interaction.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+struct LanguageTable;
+
+// The program's message dialog: caption, icon, a possibly multi-line text and any subset of
+// twelve buttons; sizes itself to the text and returns the button pressed.
+class TFormMyDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMyDialog(const LanguageTable &lang, QWidget *parent = nullptr);
+
+    // Shows the dialog modally, centred over owner (nullptr: the parent window), and returns
+    // the button pressed, or the close result when the window is closed without a button.
+    DialogButton ShowMyDialog(const QString &caption, const QString &text, DialogKind kind,
+                              DialogButtons buttons, QWidget *owner);
+
+    // Test hook: the next calls return these answers at once without showing anything modal.
+    // Each preset call still lays the dialog out, so lastLayout() and the controls can be checked.
+    static void presetNextAnswer(DialogButton answer);
+    static void clearPresetAnswers();
+
+    const DialogLayout &lastLayout() const { return m_layout; }
+    DialogButton result() const { return m_result; }
+
+    // The five dialog icons in DialogKind order, 32 x 32.
+    static QList<QIcon> dialogIcons();
+
+public slots:
+    void FormShow();
+    void Timer1Timer();
+    void SpeedButtonRetryClick();
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int r) override;
+
+private:
+    void layOut();
+
+    const LanguageTable &m_lang;
+    QLabel *m_image1;
+    QLabel *m_label1;
+    QTimer *m_timer1;
+    QList<QPushButton *> m_buttons;  // in DialogButton order
+    QList<QIcon> m_imageList1;
+
+    QString m_caption;
+    QString m_text;
+    DialogKind m_kind = Information;
+    DialogButtons m_buttonSet = 0;
+    QPointer<QWidget> m_owner;
+    DialogButton m_result = Cancel;
+    DialogLayout m_layout;
+};
