@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Creates program shortcuts: on this desktop, freedesktop.org launcher files.
+class TShortcutMaker
+{
+public:
+    // Writes "<name>.desktop" into Desktop::specialFolder(folderKind), replacing one of the same
+    // name at once. Nothing is reported when it cannot be written.
+    void CreateShortcut(int folderKind, const QString &name, const QString &iconPath,
+                        const QString &workingFolder, const QString &targetPath);
+
+    // The text of the launcher file, exposed for its quoting rules.
+    static QByteArray desktopEntry(const QString &name, const QString &iconPath,
+                                   const QString &workingFolder, const QString &targetPath);
+    // One argument of an Exec line, quoted where launchers would otherwise split or expand it.
+    static QString quoteExecArgument(const QString &argument);
+};
