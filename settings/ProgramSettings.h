@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Program-wide settings an administrator may set in section "Form1" of SETTINGS.INI.
+// The program never writes them.
+struct ProgramSettings
+{
+    QString passPhrase = QStringLiteral("copperlanternsdriftnow");  // key "PassPhrase"
+    QString dbPassword = QStringLiteral("plumbrook");               // key "DbPassword"
+    // key "CodePage": code page of CSV/text files where the platform has none
+    QString codePage = QStringLiteral("windows-1251");
+    QStringList imageUrls;  // 7 entries, keys "Image1Url" ... "Image7Url", empty by default
+    bool avtoNomno = false; // key "AvtoNomno"
+};
+
+ProgramSettings ReadProgramSettings(const QString &programFolder);
