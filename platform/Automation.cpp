@@ -1,0 +1,132 @@
+#include "platform/Automation.h"
+
+#include "platform/AutomationConnection.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+namespace {
+
+QMutex doublesMutex;
+QHash<QString, std::function<AutomationPtr()>> &doubles()
+{
+    static QHash<QString, std::function<AutomationPtr()>> table;
+    return table;
+}
+
+std::atomic<int> timeoutMs{30000};
+
+}
+
+namespace Automation {
+
+AutomationPtr create(const QString &progId)
+{
+    std::function<AutomationPtr()> factory;
+    {
+        QMutexLocker lock(&doublesMutex);
+        factory = doubles().value(progId.toLower());
+    }
+    if (factory)
+        return factory();
+    return AutomationConnection::createRoot(progId, callTimeout());
+}
+
+void registerDouble(const QString &progId, std::function<AutomationPtr()> factory)
+{
+    QMutexLocker lock(&doublesMutex);
+    doubles().insert(progId.toLower(), std::move(factory));
+}
+
+void unregisterDouble(const QString &progId)
+{
+    QMutexLocker lock(&doublesMutex);
+    doubles().remove(progId.toLower());
+}
+
+QVariant omitted()
+{
+    return QVariant::fromValue(AutomationOmitted{});
+}
+
+bool isOmitted(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<AutomationOmitted>();
+}
+
+QVariant byRef(const AutomationRef &ref)
+{
+    return QVariant::fromValue(ref);
+}
+
+bool isByRef(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<AutomationRef>();
+}
+
+AutomationPtr toObject(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<AutomationPtr>())
+        return value.value<AutomationPtr>();
+    return nullptr;
+}
+
+QVariant fromObject(const AutomationPtr &object)
+{
+    return QVariant::fromValue(object);
+}
+
+QString toText(const QVariant &value)
+{
+    if (isByRef(value))
+        return value.value<AutomationRef>().value();
+    if (isOmitted(value) || !value.isValid() || value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
+QDateTime toDateTime(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = toText(value).trimmed();
+    for (const char *format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+void setCallTimeout(int ms)
+{
+    timeoutMs = ms > 0 ? ms : 30000;
+}
+
+int callTimeout()
+{
+    return timeoutMs;
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/AutomationObject.h"
+#include "platform/AutomationOmitted.h"
+#include "platform/AutomationRef.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// Creating automation server objects by ProgID.
+//
+// Backends, tried in this order:
+//  - in-process doubles registered with registerDouble() (unit tests);
+//  - the local-process backend: a server program on this machine that publishes the ProgID
+//    with AutomationServer (see AutomationProtocol.h for the socket name and the protocol).
+// A Windows COM backend would slot in here; it is not built on this platform.
+//
+// Object results travel as QVariants holding an AutomationPtr (toObject() takes them out).
+namespace Automation {
+
+// A new server object, or nullptr when no server answers for the ProgID ("no server"); this
+// never throws for a missing or silent server.
+AutomationPtr create(const QString &progId);
+
+// In-process doubles for tests: create(progId) calls the factory instead of any server.
+void registerDouble(const QString &progId, std::function<AutomationPtr()> factory);
+void unregisterDouble(const QString &progId);
+
+// An omitted argument, and whether a value is one.
+QVariant omitted();
+bool isOmitted(const QVariant &value);
+
+// A by-reference text argument (see AutomationRef), and whether a value is one.
+QVariant byRef(const AutomationRef &ref);
+bool isByRef(const QVariant &value);
+
+// The object a value holds, or nullptr when it holds none.
+AutomationPtr toObject(const QVariant &value);
+QVariant fromObject(const AutomationPtr &object);
+
+// A value as text the way the Windows variant conversion gives it: dates as "dd.mm.yyyy"
+// (with " hh:mm:ss" when the time is not midnight), booleans as "True"/"False", numbers in
+// plain decimal, null and omitted as empty text, a by-reference text as its value.
+QString toText(const QVariant &value);
+// A value as a date-time: date values as they are, texts read as "dd.mm.yyyy[ hh:mm[:ss]]"
+// or ISO 8601. Invalid when the value holds no date.
+QDateTime toDateTime(const QVariant &value);
+
+// How long a call to a local-process server may take before it fails (default 30 s).
+void setCallTimeout(int ms);
+int callTimeout();
+
+}

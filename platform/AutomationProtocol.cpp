@@ -1,0 +1,243 @@
+#include "platform/AutomationProtocol.h"
+
+#include "platform/Automation.h"
+#include "platform/TamblinError.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+namespace AutomationProtocol {
+
+namespace {
+
+QString sanitized(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const bool ok = (c.unicode() < 128 && c.isLetterOrNumber()) || c == u'.' || c == u'-' || c == u'_';
+        if (!ok)
+            c = u'_';
+    }
+    return out;
+}
+
+bool isPlainType(int id)
+{
+    switch (id) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::QString:
+    case QMetaType::QChar:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QByteArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void checkStream(const QDataStream &in)
+{
+    if (in.status() != QDataStream::Ok)
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
+}
+
+}
+
+QString socketName(const QString &progId)
+{
+    QString scope = qEnvironmentVariable("TAMBLIN_AUTOMATION_SCOPE");
+    if (scope.isEmpty())
+        scope = qEnvironmentVariable("USER");
+    if (scope.isEmpty())
+        scope = qEnvironmentVariable("USERNAME");
+    if (scope.isEmpty())
+        scope = QStringLiteral("user");
+    return QStringLiteral("tamblin-automation-") + sanitized(progId) + u'-' + sanitized(scope);
+}
+
+QByteArray frame(const QByteArray &payload)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(payload.size()), out.data());
+    out += payload;
+    return out;
+}
+
+bool takeFrame(QByteArray &buffer, QByteArray &payload)
+{
+    if (buffer.size() < 4)
+        return false;
+    const quint32 size = qFromBigEndian<quint32>(buffer.constData());
+    if (size > maxFrameSize)
+        throw TamblinError(QStringLiteral("Automation: message of %1 bytes is too large.").arg(size));
+    if (quint32(buffer.size()) < 4 + size)
+        return false;
+    payload = buffer.mid(4, size);
+    buffer.remove(0, 4 + size);
+    return true;
+}
+
+void writeValue(QDataStream &out, const QVariant &value, const ObjectToHandle &objectToHandle)
+{
+    if (!value.isValid()) {
+        out << quint8(Tag::Null);
+        return;
+    }
+    if (Automation::isOmitted(value)) {
+        out << quint8(Tag::Omitted);
+        return;
+    }
+    if (Automation::isByRef(value)) {
+        out << quint8(Tag::ByRef) << value.value<AutomationRef>().value();
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<AutomationPtr>()) {
+        const AutomationPtr object = value.value<AutomationPtr>();
+        if (!object) {
+            out << quint8(Tag::Null);
+            return;
+        }
+        if (!objectToHandle)
+            throw TamblinError(QStringLiteral("Automation: an object cannot be passed here."));
+        out << quint8(Tag::Object) << objectToHandle(object) << object->typeName();
+        return;
+    }
+    if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList) {
+        const QVariantList list = value.toList();
+        out << quint8(Tag::List) << quint32(list.size());
+        for (const QVariant &item : list)
+            writeValue(out, item, objectToHandle);
+        return;
+    }
+    if (!isPlainType(value.metaType().id()))
+        throw TamblinError(QStringLiteral("Automation: a value of type %1 cannot be passed.")
+                               .arg(QString::fromLatin1(value.metaType().name())));
+    out << quint8(Tag::Plain) << value;
+}
+
+QVariant readValue(QDataStream &in, const HandleToObject &handleToObject, int depth)
+{
+    if (depth > 16)
+        throw TamblinError(QStringLiteral("Automation: values nested too deeply."));
+    quint8 tag = 0;
+    in >> tag;
+    checkStream(in);
+    switch (Tag(tag)) {
+    case Tag::Null:
+        return {};
+    case Tag::Plain: {
+        QVariant v;
+        in >> v;
+        checkStream(in);
+        if (!isPlainType(v.metaType().id()))
+            throw TamblinError(QStringLiteral("Automation: malformed message."));
+        return v;
+    }
+    case Tag::Omitted:
+        return Automation::omitted();
+    case Tag::ByRef: {
+        QString text;
+        in >> text;
+        checkStream(in);
+        return Automation::byRef(AutomationRef(text));
+    }
+    case Tag::Object: {
+        quint64 handle = 0;
+        QString typeName;
+        in >> handle >> typeName;
+        checkStream(in);
+        return handleToObject(handle, typeName);
+    }
+    case Tag::List: {
+        quint32 n = 0;
+        in >> n;
+        checkStream(in);
+        if (n > maxFrameSize)
+            throw TamblinError(QStringLiteral("Automation: malformed message."));
+        QVariantList list;
+        for (quint32 i = 0; i < n; ++i)
+            list.append(readValue(in, handleToObject, depth + 1));
+        return list;
+    }
+    }
+    throw TamblinError(QStringLiteral("Automation: malformed message."));
+}
+
+QByteArray encodeRequest(const Request &request, const ObjectToHandle &objectToHandle)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(streamVersion);
+    out << quint8(request.op) << request.id << request.handle << request.member
+        << quint32(request.args.size());
+    for (const QVariant &arg : request.args)
+        writeValue(out, arg, objectToHandle);
+    return payload;
+}
+
+Request decodeRequest(const QByteArray &payload, const HandleToObject &handleToObject)
+{
+    QDataStream in(payload);
+    in.setVersion(streamVersion);
+    Request request;
+    quint8 op = 0;
+    quint32 n = 0;
+    in >> op >> request.id >> request.handle >> request.member >> n;
+    checkStream(in);
+    if (op < quint8(Op::Create) || op > quint8(Op::Release) || n > 1024)
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
+    request.op = Op(op);
+    for (quint32 i = 0; i < n; ++i)
+        request.args.append(readValue(in, handleToObject));
+    return request;
+}
+
+QByteArray encodeResponse(const Response &response, const ObjectToHandle &objectToHandle)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(streamVersion);
+    out << quint8(response.status) << response.id << response.error;
+    writeValue(out, response.result, objectToHandle);
+    out << quint32(response.refs.size());
+    for (const auto &ref : response.refs)
+        out << ref.first << ref.second;
+    return payload;
+}
+
+Response decodeResponse(const QByteArray &payload, const HandleToObject &handleToObject)
+{
+    QDataStream in(payload);
+    in.setVersion(streamVersion);
+    Response response;
+    quint8 status = 0;
+    in >> status >> response.id >> response.error;
+    checkStream(in);
+    response.status = status == 0 ? Status::Done : Status::Failed;
+    response.result = readValue(in, handleToObject);
+    quint32 n = 0;
+    in >> n;
+    checkStream(in);
+    if (n > 1024)
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
+    for (quint32 i = 0; i < n; ++i) {
+        quint32 index = 0;
+        QString text;
+        in >> index >> text;
+        checkStream(in);
+        response.refs.append({index, text});
+    }
+    return response;
+}
+
+}

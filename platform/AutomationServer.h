@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/AutomationObject.h"
+#include "platform/AutomationProtocol.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Publishes a ProgID for the local-process automation backend: clients that call
+// Automation::create(progId) on this machine (same user or same TAMBLIN_AUTOMATION_SCOPE) get a
+// fresh root object from the factory. Objects the members answer with become handles owned by the
+// server, kept until the client releases them or disconnects. Runs in the thread it lives in,
+// driven by that thread's event loop. Protocol: AutomationProtocol.h.
+class AutomationServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Factory = std::function<AutomationPtr()>;
+
+    // What the server did for one request, for journals: kind is "create", "call", "get",
+    // "set" or "release"; args hold by-reference texts as the member left them.
+    struct Record
+    {
+        QString kind;
+        QString objectType;
+        quint64 handle = 0;
+        QString member;
+        QVariantList args;
+        QVariant result;
+        quint64 resultHandle = 0;
+        bool failed = false;
+        QString error;
+    };
+    using Observer = std::function<void(const Record &)>;
+
+    AutomationServer(const QString &progId, Factory rootFactory, QObject *parent = nullptr);
+    ~AutomationServer() override;
+
+    // Starts answering. False (see errorString()) when another server already answers under
+    // the name or the socket cannot be made; a stale socket file left by a dead server is removed.
+    bool listen();
+    void close();
+    bool isListening() const;
+    QString errorString() const { return m_error; }
+    QString serverName() const;
+
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
+    // Objects held for clients, over all connections.
+    int handleCount() const;
+    int connectionCount() const { return int(m_clients.size()); }
+
+signals:
+    void handlesChanged();
+
+private:
+    struct Client
+    {
+        QLocalSocket *socket = nullptr;
+        QByteArray buffer;
+        QHash<quint64, AutomationPtr> objects;
+        quint64 nextHandle = 1;
+        bool busy = false;
+        bool closed = false;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *socket);
+    void onDisconnected(QLocalSocket *socket);
+    void serve(Client &client);
+    QByteArray answer(Client &client, const QByteArray &payload);
+    QVariant invoke(Client &client, const AutomationProtocol::Request &request, Record &record);
+    void drop(QLocalSocket *socket);
+    void notify(const Record &record);
+
+    QString m_progId;
+    Factory m_factory;
+    std::unique_ptr<QLocalServer> m_server;
+    QHash<QLocalSocket *, std::shared_ptr<Client>> m_clients;
+    Observer m_observer;
+    QString m_error;
+};
