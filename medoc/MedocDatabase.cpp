@@ -24,6 +24,8 @@ QString errorText(const QSqlError &error)
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unknown database error.");
     return text;
 }
 
@@ -59,11 +61,10 @@ void MedocDatabase::connect()
     if (!QSqlDatabase::isDriverAvailable(driverName))
         throw TamblinError(QStringLiteral("The Firebird database driver (QIBASE) is not available."));
 
+    disconnect();
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? QSqlDatabase::database(m_connectionName, false)
         : QSqlDatabase::addDatabase(driverName, m_connectionName);
-    if (db.isOpen())
-        db.close();
     // The whole connection string goes into the database name with no host, so the client
     // library sees exactly "path" or "host/port:path".
     db.setHostName(QString());

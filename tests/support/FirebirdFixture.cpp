@@ -1,0 +1,207 @@
+#include "FirebirdFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int isqlTimeoutMs = 60000;
+
+const QFileDevice::Permissions openToAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+    | QFileDevice::ExeOther;
+
+QString sqlQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+FirebirdFixture::FirebirdFixture()
+    : m_dir(QDir::tempPath() + QStringLiteral("/tamblin-fb-XXXXXX"))
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("cannot create a temporary folder: %1").arg(m_dir.errorString());
+        return;
+    }
+    if (!QFile::setPermissions(m_dir.path(), openToAll)) {
+        m_error = QStringLiteral("cannot open %1 to the server").arg(m_dir.path());
+        return;
+    }
+    if (isqlProgram().isEmpty()) {
+        m_error = QStringLiteral("isql-fb is not installed (firebird3.0-utils)");
+        return;
+    }
+    m_valid = true;
+}
+
+FirebirdFixture::~FirebirdFixture()
+{
+    releaseHold();
+}
+
+QString FirebirdFixture::folder() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString FirebirdFixture::schemaPath()
+{
+    // Set for every test by tamblin_test().
+    const QString source = qEnvironmentVariable("TAMBLIN_SOURCE_DIR");
+    if (source.isEmpty())
+        return {};
+    return source + QStringLiteral("/sandbox/medoc/schema.sql");
+}
+
+QString FirebirdFixture::password()
+{
+    const QString fromEnv = qEnvironmentVariable("TAMBLIN_DB_PASSWORD");
+    return fromEnv.isEmpty() ? QStringLiteral("plumbrook") : fromEnv;
+}
+
+bool FirebirdFixture::serverRunning()
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), 3050);
+    return socket.waitForConnected(3000);
+}
+
+QString FirebirdFixture::serverMissingMessage()
+{
+    return QStringLiteral("no Firebird server on 127.0.0.1:3050 (run scripts/start-firebird.sh)");
+}
+
+QString FirebirdFixture::isqlProgram()
+{
+    QString program = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("isql-fb"), {QStringLiteral("/usr/bin")});
+    return program;
+}
+
+bool FirebirdFixture::runIsql(const QStringList &arguments, const QString &input)
+{
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(isqlProgram(), arguments);
+    if (!isql.waitForStarted(isqlTimeoutMs)) {
+        m_error = QStringLiteral("isql-fb did not start: %1").arg(isql.errorString());
+        return false;
+    }
+    isql.write(input.toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(isqlTimeoutMs)) {
+        isql.kill();
+        isql.waitForFinished();
+        m_error = QStringLiteral("isql-fb did not finish");
+        return false;
+    }
+    const QString output = QString::fromUtf8(isql.readAll());
+    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0
+        || output.contains(QLatin1String("Statement failed"))) {
+        m_error = QStringLiteral("isql-fb failed: %1").arg(output.trimmed());
+        return false;
+    }
+    return true;
+}
+
+QString FirebirdFixture::createDatabase(const QString &relativePath, const QStringList &extraScripts)
+{
+    if (!m_valid)
+        return {};
+    const QString path = folder() + relativePath;
+    const QFileInfo info(path);
+    // Every folder on the way must be reachable by the server too.
+    QDir base(m_dir.path());
+    const QString relativeFolder = base.relativeFilePath(info.absolutePath());
+    if (relativeFolder != QLatin1String(".")) {
+        QString walked = m_dir.path();
+        for (const QString &part : relativeFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            walked += QLatin1Char('/') + part;
+            QDir().mkdir(walked);
+            QFile::setPermissions(walked, openToAll);
+        }
+    }
+    if (!QFileInfo::exists(schemaPath())) {
+        m_error = QStringLiteral("schema file not found (is TAMBLIN_SOURCE_DIR set?): %1").arg(schemaPath());
+        return {};
+    }
+    if (info.exists()) {
+        m_error = QStringLiteral("%1 exists already").arg(path);
+        return {};
+    }
+
+    QString input = QStringLiteral("set bail on;\ncreate database %1 user 'SYSDBA' default character set UTF8;\n")
+                        .arg(sqlQuoted(path));
+    for (const QString &script : QStringList{schemaPath()} + extraScripts)
+        input += QStringLiteral("input %1;\n").arg(sqlQuoted(script));
+    if (!runIsql({QStringLiteral("-q"), QStringLiteral("-bail")}, input)) {
+        QFile::remove(path);
+        return {};
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                    | QFileDevice::ReadOther | QFileDevice::WriteOther);
+    return path;
+}
+
+bool FirebirdFixture::runSql(const QString &database, const QString &sql)
+{
+    return runIsql({QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
+                    QStringLiteral("SYSDBA"), database},
+                   QStringLiteral("set bail on;\n") + sql + QStringLiteral("\ncommit;\n"));
+}
+
+bool FirebirdFixture::holdOpen(const QString &database)
+{
+    releaseHold();
+    m_holder = std::make_unique<QProcess>();
+    m_holder->setProcessChannelMode(QProcess::MergedChannels);
+    m_holder->start(isqlProgram(), {QStringLiteral("-q"), QStringLiteral("-user"),
+                                    QStringLiteral("SYSDBA"), database});
+    if (!m_holder->waitForStarted(isqlTimeoutMs)) {
+        m_error = QStringLiteral("isql-fb did not start: %1").arg(m_holder->errorString());
+        m_holder.reset();
+        return false;
+    }
+    // The answer to a statement proves the attachment exists.
+    m_holder->write("select 'attached' || 'now' from rdb$database;\n");
+    QByteArray output;
+    while (!output.contains("attachednow")) {
+        if (!m_holder->waitForReadyRead(isqlTimeoutMs)) {
+            m_error = QStringLiteral("isql-fb did not attach %1: %2")
+                          .arg(database, QString::fromUtf8(output + m_holder->readAll()));
+            releaseHold();
+            return false;
+        }
+        output += m_holder->readAll();
+        if (output.contains("Statement failed")) {
+            m_error = QStringLiteral("isql-fb could not attach %1: %2").arg(database, QString::fromUtf8(output));
+            releaseHold();
+            return false;
+        }
+    }
+    return true;
+}
+
+void FirebirdFixture::releaseHold()
+{
+    if (!m_holder)
+        return;
+    if (m_holder->state() != QProcess::NotRunning) {
+        m_holder->closeWriteChannel();
+        if (!m_holder->waitForFinished(isqlTimeoutMs)) {
+            m_holder->kill();
+            m_holder->waitForFinished();
+        }
+    }
+    m_holder.reset();
+}

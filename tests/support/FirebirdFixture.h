@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Fresh M.E.Doc databases for tests.
+//
+// Each fixture owns one temporary folder, open to every user so that the Firebird server
+// (which runs as the "firebird" user) can open the files in it as well as the test's own
+// embedded engine. createDatabase() makes a new database there with isql-fb and runs
+// sandbox/medoc/schema.sql in it (tables card and govqry, generator gen_govqry_id), plus any
+// extra scripts, e.g. seed data:
+//
+//     FirebirdFixture fb;
+//     QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
+//     const QString path = fb.createDatabase();            // <folder>/Zvit.fdb
+//     QVERIFY2(!path.isEmpty(), qPrintable(fb.errorString()));
+//     MedocDatabase db(FirebirdFixture::password());
+//     db.setTarget(path, QString());                        // embedded engine
+//     db.setTarget(path, FirebirdFixture::serverAddress()); // through the server
+//
+// The server is started by scripts/start-firebird.sh; tests that need it check serverRunning()
+// and skip with its message otherwise. holdOpen() keeps a database attached by a child isql-fb
+// process, as a running M.E.Doc does: the embedded engine's exclusive lock then makes every
+// other connection to that file fail until releaseHold().
+class FirebirdFixture
+{
+public:
+    FirebirdFixture();
+    ~FirebirdFixture();
+    FirebirdFixture(const FirebirdFixture &) = delete;
+    FirebirdFixture &operator=(const FirebirdFixture &) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString errorString() const { return m_error; }
+    // The temporary folder, with a trailing "/".
+    QString folder() const;
+
+    // Creates folder() + relativePath (missing folders included) from the schema and the
+    // extra scripts, readable and writable by the server. Returns the absolute path, or
+    // empty text with errorString() set.
+    QString createDatabase(const QString &relativePath = QStringLiteral("Zvit.fdb"),
+                           const QStringList &extraScripts = {});
+    // Runs isql statements against a database with the embedded engine.
+    bool runSql(const QString &database, const QString &sql);
+
+    bool holdOpen(const QString &database);
+    void releaseHold();
+
+    static QString schemaPath();
+    // The database password: TAMBLIN_DB_PASSWORD, else "plumbrook".
+    static QString password();
+    // The server in Medoc_server form.
+    static QString serverAddress() { return QStringLiteral("127.0.0.1/3050"); }
+    static bool serverRunning();
+    static QString serverMissingMessage();
+    static QString isqlProgram();
+
+private:
+    bool runIsql(const QStringList &arguments, const QString &input);
+
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+    QString m_error;
+    std::unique_ptr<QProcess> m_holder;
+};
