@@ -281,12 +281,19 @@ bool IniFile::save()
         return false;
     // Written beside the target and renamed over it, so a crash or a full disk never leaves a
     // truncated file behind.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray content;
     for (const Line &line : std::as_const(m_lines)) {
-        file.write(line.text);
-        file.write(line.eol);
+        content += line.text;
+        content += line.eol;
+    }
+    QSaveFile file(m_path);
+    // Unbuffered, so a short write (disk full, size limit) shows in write()'s count: the file
+    // layer reports a partial write as success and commit() would then put a cut file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit())
         return false;

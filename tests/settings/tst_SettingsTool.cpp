@@ -1,0 +1,203 @@
+#include "settings/PasswordCodec.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString defaultPhrase = QStringLiteral("copperlanternsdriftnow");
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// folder: value of TAMBLIN_PROGRAM_FOLDER, or null to leave it unset.
+Run runTool(const QString &program, const QStringList &args, const QByteArray &input,
+            const QString &folder)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"TAMBLIN_PROGRAM_FOLDER"_qs);
+    if (!folder.isNull())
+        env.insert(u"TAMBLIN_PROGRAM_FOLDER"_qs, folder);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Run run;
+    if (!p.waitForStarted(30000))
+        return run;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = p.exitCode();
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestSettingsTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void decryptWindowsValues_data();
+    void decryptWindowsValues();
+    void roundTrip_data();
+    void roundTrip();
+    void onlyFirstLineIsRead();
+    void passPhraseFromSettingsFile();
+    void passPhraseFromOwnFolder();
+    void badUse_data();
+    void badUse();
+
+private:
+    QString tool() const { return QStringLiteral(TAMBLIN_SETTINGS_TOOL); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSettingsTool::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestSettingsTool::decryptWindowsValues_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("128-bit key") << u"0D769EEF1E409296"_qs;
+    QTest::newRow("40-bit key") << u"866E271C524BAA39"_qs;
+}
+
+void TestSettingsTool::decryptWindowsValues()
+{
+    QFETCH(QString, stored);
+    const Run run = runTool(tool(), {u"decrypt"_qs, stored}, QByteArray(), m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("secret1\n"));
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestSettingsTool::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("plain");
+
+    QTest::newRow("latin") << QByteArray("secret1\n") << u"secret1"_qs;
+    QTest::newRow("cyrillic") << QString(u"Пароль Їжак №7\n"_qs).toUtf8() << u"Пароль Їжак №7"_qs;
+    QTest::newRow("crlf line") << QByteArray("secret1\r\n") << u"secret1"_qs;
+    QTest::newRow("no line break") << QByteArray("abc") << u"abc"_qs;
+    QTest::newRow("blanks kept") << QByteArray("  a b  \n") << u"  a b  "_qs;
+    QTest::newRow("empty line") << QByteArray("\n") << QString();
+}
+
+void TestSettingsTool::roundTrip()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, plain);
+
+    const Run enc = runTool(tool(), {u"encrypt"_qs}, input, m_dir->path());
+    QCOMPARE(enc.exitCode, 0);
+    QVERIFY(enc.out.endsWith('\n'));
+    const QString stored = QString::fromUtf8(enc.out.chopped(1));
+    QCOMPARE(stored.size(), 2 * (plain.toUtf8().size() + 1));
+    QCOMPARE(stored, stored.toUpper());
+    QCOMPARE(DecryptSetting(stored, defaultPhrase), plain);
+
+    const Run dec = runTool(tool(), {u"decrypt"_qs, stored}, QByteArray(), m_dir->path());
+    QCOMPARE(dec.exitCode, 0);
+    QCOMPARE(dec.out, plain.toUtf8() + '\n');
+}
+
+void TestSettingsTool::onlyFirstLineIsRead()
+{
+    const Run enc = runTool(tool(), {u"encrypt"_qs}, "first\nsecond\n", m_dir->path());
+    QCOMPARE(enc.exitCode, 0);
+    QCOMPARE(DecryptSetting(QString::fromUtf8(enc.out.trimmed()), defaultPhrase), u"first"_qs);
+}
+
+void TestSettingsTool::passPhraseFromSettingsFile()
+{
+    const QString phrase = u"quietharborlampsglowed"_qs;
+    writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs),
+               "[Form1]\r\nPassPhrase=" + phrase.toUtf8() + "\r\n");
+
+    const Run enc = runTool(tool(), {u"encrypt"_qs}, "секрет\n", m_dir->path());
+    QCOMPARE(enc.exitCode, 0);
+    const QString stored = QString::fromUtf8(enc.out.trimmed());
+    QCOMPARE(DecryptSetting(stored, phrase), u"секрет"_qs);
+    QVERIFY(DecryptSetting(stored, defaultPhrase) != u"секрет"_qs);
+
+    const Run dec = runTool(tool(), {u"decrypt"_qs, u"0D769EEF1E409296"_qs}, QByteArray(),
+                            m_dir->path());
+    QCOMPARE(dec.exitCode, 0);
+    QVERIFY(dec.out != QByteArray("secret1\n"));
+}
+
+void TestSettingsTool::passPhraseFromOwnFolder()
+{
+    // Without the variable the tool reads SETTINGS.INI beside itself.
+    const QString copy = m_dir->filePath(u"tamblin-settings"_qs);
+    QVERIFY(QFile::copy(tool(), copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::permissions(tool())));
+    const QString phrase = u"quietharborlampsglowed"_qs;
+    writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs), "[Form1]\nPassPhrase=" + phrase.toUtf8() + "\n");
+
+    const Run enc = runTool(copy, {u"encrypt"_qs}, "own folder\n", QString());
+    QCOMPARE(enc.exitCode, 0);
+    QCOMPARE(DecryptSetting(QString::fromUtf8(enc.out.trimmed()), phrase), u"own folder"_qs);
+}
+
+void TestSettingsTool::badUse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("no arguments") << QStringList() << QByteArray() << QByteArray("no command");
+    QTest::newRow("unknown verb") << QStringList{u"scramble"_qs} << QByteArray("x\n")
+                                  << QByteArray("unknown command \"scramble\"");
+    QTest::newRow("plain text on the command line")
+        << QStringList{u"encrypt"_qs, u"secret1"_qs} << QByteArray("x\n")
+        << QByteArray("encrypt takes no arguments");
+    QTest::newRow("decrypt without value") << QStringList{u"decrypt"_qs} << QByteArray()
+                                           << QByteArray("decrypt takes exactly one");
+    QTest::newRow("decrypt with two values")
+        << QStringList{u"decrypt"_qs, u"0D"_qs, u"0E"_qs} << QByteArray()
+        << QByteArray("decrypt takes exactly one");
+    QTest::newRow("no input line") << QStringList{u"encrypt"_qs} << QByteArray()
+                                   << QByteArray("no input line");
+    QTest::newRow("input not utf-8") << QStringList{u"encrypt"_qs} << QByteArray("\xff\xfe\n")
+                                     << QByteArray("not valid UTF-8");
+}
+
+void TestSettingsTool::badUse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, message);
+    const Run run = runTool(tool(), args, input, m_dir->path());
+    QVERIFY2(run.exitCode > 0, qPrintable(QString::number(run.exitCode)));
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(message), run.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestSettingsTool)
+#include "tst_SettingsTool.moc"
