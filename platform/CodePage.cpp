@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -87,19 +88,24 @@ QByteArray fromUnicode(const QString &text)
 
     // Some character is missing from the code page; the converter's own substitute differs
     // between back ends, so redo the text one code point at a time and put "?" for the gaps.
+    // An encoder stays in error once it met a gap, so a fresh one follows each gap.
     QByteArray out;
     out.reserve(text.size());
+    std::optional<QStringEncoder> piecewise;
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype len = 1;
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             len = 2;
-        encoder.resetState();
-        const QByteArray piece = encoder.encode(QStringView(text).mid(i, len));
-        if (encoder.hasError() || piece.isEmpty())
+        if (!piecewise)
+            piecewise.emplace(name.toLatin1().constData());
+        const QByteArray piece = piecewise->encode(QStringView(text).mid(i, len));
+        if (piecewise->hasError() || piece.isEmpty()) {
             out.append('?');
-        else
+            piecewise.reset();
+        } else {
             out.append(piece);
+        }
         i += len;
     }
     return out;

@@ -274,7 +274,7 @@ void TestShortcutMaker::nameCannotLeaveTheFolder()
     qputenv("XDG_DESKTOP_DIR", QFile::encodeName(desktop));
     TShortcutMaker().CreateShortcut(0, QStringLiteral("../escape"), QString(), QString(), QStringLiteral("/t.exe"));
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Desktop")});
-    QCOMPARE(QDir(desktop).entryList(QDir::Files), QStringList{QStringLiteral(".._escape.desktop")});
+    QCOMPARE(QDir(desktop).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".._escape.desktop")});
 }
 
 QTEST_GUILESS_MAIN(TestShortcutMaker)
