@@ -10,7 +10,8 @@ QString ProgramFolderPath()
         folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                               : QDir::currentPath();
     }
-    folder = QDir::fromNativeSeparators(folder);
+    // Made absolute once, so a later change of the working folder cannot move the settings.
+    folder = QDir::fromNativeSeparators(QDir(folder).absolutePath());
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;

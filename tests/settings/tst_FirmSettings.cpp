@@ -4,6 +4,7 @@
 #include "settings/ProgramSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +253,8 @@ void TestFirmSettings::programFolder_data()
     QTest::newRow("without trailing slash") << u"/srv/tamblin"_qs << u"/srv/tamblin/"_qs;
     QTest::newRow("with trailing slash") << u"/srv/tamblin/"_qs << u"/srv/tamblin/"_qs;
     QTest::newRow("cyrillic") << u"/srv/Програма"_qs << u"/srv/Програма/"_qs;
+    QTest::newRow("relative") << u"conf/tamblin"_qs << QDir::currentPath() + u"/conf/tamblin/"_qs;
+    QTest::newRow("dot segments") << u"/srv/x/../tamblin/."_qs << u"/srv/tamblin/"_qs;
 }
 
 void TestFirmSettings::programFolder()

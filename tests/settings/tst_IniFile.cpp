@@ -59,6 +59,8 @@ private slots:
     void fullDiskDuringSaveKeepsOldFile();
     void killedDuringSaveKeepsOldFile();
     void saveLeavesNoStrayFilesAndKeepsPermissions();
+    void symlinkedFileIsWrittenThrough();
+    void pipeInPlaceOfFileNeverBlocks();
     void badInput_data();
     void badInput();
     void longValueReadsWhole();
@@ -531,6 +533,33 @@ void TestIniFile::saveLeavesNoStrayFilesAndKeepsPermissions()
     const auto mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                       | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     QCOMPARE(QFile::permissions(iniPath()) & mask, perms);
+}
+
+void TestIniFile::symlinkedFileIsWrittenThrough()
+{
+    // An administrator may link one shared firm file into several installs.
+    const QString target = m_dir->filePath(u"shared.ini"_qs);
+    writeBytes(target, "[a]\nk=1\n");
+    QVERIFY(QFile::link(target, iniPath()));
+    IniFile ini(iniPath());
+    QCOMPARE(ini.readString(u"a"_qs, u"k"_qs, QString()), u"1"_qs);
+    ini.writeString(u"a"_qs, u"k"_qs, u"2"_qs);
+    QVERIFY(ini.save());
+    QCOMPARE(QFileInfo(iniPath()).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    QCOMPARE(readBytes(target), QByteArray("[a]\nk=2\n"));
+}
+
+void TestIniFile::pipeInPlaceOfFileNeverBlocks()
+{
+    const QString mkfifo = QStandardPaths::findExecutable(u"mkfifo"_qs);
+    QVERIFY2(!mkfifo.isEmpty(), "mkfifo (coreutils) is needed");
+    QCOMPARE(QProcess::execute(mkfifo, {iniPath()}), 0);
+    // Opening a pipe with no writer would wait forever; it must read as nothing instead.
+    IniFile ini(iniPath());
+    QVERIFY(ini.sections().isEmpty());
+    ini.writeString(u"a"_qs, u"k"_qs, u"v"_qs);
+    QVERIFY(!ini.save());
+    QVERIFY(!QFileInfo(iniPath()).isFile());
 }
 
 void TestIniFile::badInput_data()
