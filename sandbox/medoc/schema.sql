@@ -37,3 +37,47 @@ create table govqry (
 create generator gen_govqry_id;
 
 commit;
+
+-- The M.E.Doc stand-in (sandbox/medoc) keeps the rest of its documents in the tables below.
+
+-- Firms it knows: selectfirm answers true only for an EDRPOU and branch found here, SeekOrg
+-- answers the id.
+create table firm (
+    id     integer not null primary key,
+    edrpou varchar(16) not null,
+    dept   integer default 0 not null,
+    name   varchar(250)
+);
+
+create unique index firm_edrpou_dept on firm (edrpou, dept);
+
+-- Table rows of documents, one field value per row; rowno counts from 1 within table tabno.
+create table docrow (
+    cardcode   integer not null,
+    tabno      integer not null,
+    rowno      integer not null,
+    fieldname  varchar(31) not null,
+    fieldvalue varchar(1000),
+    primary key (cardcode, tabno, rowno, fieldname)
+);
+
+-- Header fields of documents ("EDR_POK", "N11", "DOCDATE", ...).
+create table docfield (
+    cardcode   integer not null,
+    fieldname  varchar(31) not null,
+    fieldvalue varchar(1000),
+    primary key (cardcode, fieldname)
+);
+
+-- Register of primary documents read by GetPrimaryReestr: document type (10100 ...),
+-- direction (1 outgoing, 2 incoming), date and the document's card code.
+create table reestr (
+    id          integer not null primary key,
+    firm_edrpou varchar(16) not null,
+    doctype     integer not null,
+    direction   integer not null,
+    docdate     date not null,
+    cardcode    integer not null
+);
+
+commit;

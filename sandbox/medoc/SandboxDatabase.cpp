@@ -1,0 +1,446 @@
+#include "sandbox/medoc/SandboxDatabase.h"
+
+#include "platform/TamblinError.h"
+#include "sandbox/medoc/SqlScript.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <ibase.h>
+
+namespace {
+
+QString fbMessage(const ISC_STATUS *status)
+{
+    QString text;
+    char buffer[512];
+    const ISC_STATUS *vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+        if (!text.isEmpty())
+            text += u' ';
+        text += QString::fromLocal8Bit(buffer);
+    }
+    return text;
+}
+
+[[noreturn]] void sqlFailed(const QSqlQuery &query, const QString &what)
+{
+    throw TamblinError(QStringLiteral("%1: %2").arg(what, query.lastError().text()));
+}
+
+void exec(QSqlQuery &query, const QString &what)
+{
+    if (!query.exec())
+        sqlFailed(query, what);
+}
+
+QVariantMap rowOf(const QSqlQuery &query)
+{
+    QVariantMap row;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        row.insert(record.fieldName(i).toUpper(), query.value(i));
+    return row;
+}
+
+}
+
+SandboxDatabase::SandboxDatabase(QObject *parent)
+    : QObject(parent), m_connectionName(QStringLiteral("sandbox-medoc"))
+{
+}
+
+SandboxDatabase::~SandboxDatabase()
+{
+    close();
+}
+
+bool SandboxDatabase::create(const QString &path, const QString &schemaPath, const QString &seedPath,
+                             QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        *error = QStringLiteral("%1 already exists.").arg(path);
+        return false;
+    }
+    if (!QFileInfo::exists(schemaPath)) {
+        *error = QStringLiteral("The schema %1 is missing.").arg(schemaPath);
+        return false;
+    }
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    isc_tr_handle transaction = 0;
+    QByteArray quoted = QFileInfo(path).absoluteFilePath().toUtf8();
+    quoted.replace("'", "''");
+    const QByteArray sql = "CREATE DATABASE '" + quoted
+        + "' USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
+        *error = QStringLiteral("Cannot create %1: %2").arg(path, fbMessage(status));
+        return false;
+    }
+    isc_detach_database(status, &handle);
+
+    SandboxDatabase db;
+    bool ok = db.open(path, error) && db.runScript(schemaPath, error)
+              && (seedPath.isEmpty() || db.runScript(seedPath, error));
+    db.close();
+    if (!ok)
+        QFile::remove(path);  // no half-made database left behind
+    return ok;
+}
+
+bool SandboxDatabase::open(const QString &path, QString *error)
+{
+    close();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
+    db.setDatabaseName(QFileInfo(path).absoluteFilePath());
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setPassword(QStringLiteral("masterkey"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open()) {
+        *error = QStringLiteral("Cannot open %1: %2").arg(path, db.lastError().text());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return false;
+    }
+    m_path = path;
+    return true;
+}
+
+void SandboxDatabase::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_path.clear();
+}
+
+bool SandboxDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+bool SandboxDatabase::runScript(const QString &scriptPath, QString *error)
+{
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(scriptPath, file.errorString());
+        return false;
+    }
+    const QStringList statements = SqlScript::statements(QString::fromUtf8(file.readAll()));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    for (const QString &statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            *error = QStringLiteral("%1: %2\n%3").arg(QFileInfo(scriptPath).fileName(),
+                                                      query.lastError().text(), statement);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> SandboxDatabase::firmId(const QString &edrpou, int dept)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("select id from firm where edrpou = ? and dept = ?"));
+    query.addBindValue(edrpou);
+    query.addBindValue(dept);
+    exec(query, QStringLiteral("firm"));
+    if (query.next())
+        return query.value(0).toInt();
+    return std::nullopt;
+}
+
+QString SandboxDatabase::firmName(const QString &edrpou, int dept)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("select name from firm where edrpou = ? and dept = ?"));
+    query.addBindValue(edrpou);
+    query.addBindValue(dept);
+    exec(query, QStringLiteral("firm"));
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QString SandboxDatabase::formCodeOf(const QString &charCode)
+{
+    if (charCode.compare(QStringLiteral("P2000201"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("7435");
+    return {};
+}
+
+QStringList SandboxDatabase::tableFieldsOf(const QString &charCode)
+{
+    if (charCode.compare(QStringLiteral("P2000201"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("TAB1_A1"), QStringLiteral("TAB1_A2"), QStringLiteral("TAB1_A3"),
+                QStringLiteral("TAB1_A4"), QStringLiteral("TAB1_A5")};
+    return {};
+}
+
+QString SandboxDatabase::newExDocId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::shared_ptr<SandboxDocumentState> SandboxDatabase::loadDocument(const QString &where,
+                                                                    const QVariantList &parameters)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select code, EXDOCID, FORMCODE, CHARCODE, IDPARENT, CRTDATE, PERDATE, "
+                                 "FIRM_EDRPOU from card where ") + where);
+    for (const QVariant &p : parameters)
+        query.addBindValue(p);
+    exec(query, QStringLiteral("card"));
+    if (!query.next())
+        return nullptr;
+    auto doc = std::make_shared<SandboxDocumentState>();
+    doc->code = query.value(0).toInt();
+    doc->exDocId = query.value(1).toString();
+    doc->formCode = query.value(2).toString();
+    doc->charCode = query.value(3).toString();
+    doc->idParent = query.value(4).isNull() ? QVariant() : QVariant(query.value(4).toInt());
+    doc->crtDate = query.value(5).toDateTime();
+    doc->perDate = query.value(6).toDate();
+    doc->firmEdrpou = query.value(7).toString();
+    doc->table->writable = true;
+    doc->table->fields = tableFieldsOf(doc->charCode);
+    doc->header->writable = true;
+
+    QSqlQuery rows(db);
+    rows.prepare(QStringLiteral("select rowno, fieldname, fieldvalue from docrow where cardcode = ? and tabno = 1 "
+                                "order by rowno"));
+    rows.addBindValue(doc->code);
+    exec(rows, QStringLiteral("docrow"));
+    int lastRow = -1;
+    while (rows.next()) {
+        const int rowNo = rows.value(0).toInt();
+        if (rowNo != lastRow) {
+            doc->table->rows.append(QVariantMap());
+            lastRow = rowNo;
+        }
+        doc->table->rows.last().insert(rows.value(1).toString().toUpper(), rows.value(2).toString());
+    }
+
+    QVariantMap header;
+    QSqlQuery fields(db);
+    fields.prepare(QStringLiteral("select fieldname, fieldvalue from docfield where cardcode = ?"));
+    fields.addBindValue(doc->code);
+    exec(fields, QStringLiteral("docfield"));
+    while (fields.next())
+        header.insert(fields.value(0).toString().toUpper(), fields.value(1).toString());
+    doc->header->rows = {header};
+    return doc;
+}
+
+std::shared_ptr<SandboxDocumentState> SandboxDatabase::documentByCode(const QString &firmEdrpou, int code)
+{
+    return loadDocument(QStringLiteral("code = ? and FIRM_EDRPOU = ?"), {code, firmEdrpou});
+}
+
+std::shared_ptr<SandboxDocumentState> SandboxDatabase::documentByExDocId(const QString &firmEdrpou,
+                                                                         const QString &exDocId)
+{
+    return loadDocument(QStringLiteral("EXDOCID = ? and FIRM_EDRPOU = ?"), {exDocId, firmEdrpou});
+}
+
+void SandboxDatabase::saveDocument(SandboxDocumentState &doc)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction())
+        throw TamblinError(QStringLiteral("Save: %1").arg(db.lastError().text()));
+    try {
+        QSqlQuery query(db);
+        int code = doc.code;
+        if (code == 0) {
+            if (!query.exec(QStringLiteral("select coalesce(max(code), 0) + 1 from card")) || !query.next())
+                sqlFailed(query, QStringLiteral("Save"));
+            code = query.value(0).toInt();
+            query.prepare(QStringLiteral("insert into card (code, EXDOCID, FORMCODE, CHARCODE, IDPARENT, CRTDATE, "
+                                         "PERDATE, FIRM_EDRPOU) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+            query.addBindValue(code);
+        } else {
+            query.prepare(QStringLiteral("update card set EXDOCID = ?, FORMCODE = ?, CHARCODE = ?, IDPARENT = ?, "
+                                         "CRTDATE = ?, PERDATE = ?, FIRM_EDRPOU = ? where code = ?"));
+        }
+        query.addBindValue(doc.exDocId);
+        query.addBindValue(doc.formCode);
+        query.addBindValue(doc.charCode);
+        query.addBindValue(doc.idParent.isNull() ? QVariant(QMetaType::fromType<int>()) : doc.idParent);
+        query.addBindValue(doc.crtDate);
+        query.addBindValue(doc.perDate);
+        query.addBindValue(doc.firmEdrpou);
+        if (doc.code != 0)
+            query.addBindValue(code);
+        exec(query, QStringLiteral("Save"));
+
+        for (const char *table : {"docrow", "docfield"}) {
+            QSqlQuery del(db);
+            del.prepare(QStringLiteral("delete from %1 where cardcode = ?").arg(QLatin1String(table)));
+            del.addBindValue(code);
+            exec(del, QStringLiteral("Save"));
+        }
+
+        QSqlQuery row(db);
+        row.prepare(QStringLiteral("insert into docrow (cardcode, tabno, rowno, fieldname, fieldvalue) "
+                                   "values (?, 1, ?, ?, ?)"));
+        for (int r = 0; r < doc.table->rows.size(); ++r) {
+            const QVariantMap &values = doc.table->rows.at(r);
+            bool any = false;
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                const QString text = it.value().toString();
+                if (text.isEmpty())
+                    continue;
+                any = true;
+                row.bindValue(0, code);
+                row.bindValue(1, r + 1);
+                row.bindValue(2, it.key());
+                row.bindValue(3, text);
+                exec(row, QStringLiteral("Save"));
+            }
+            if (!any) {
+                // An empty row still counts: keep it with an empty marker field.
+                row.bindValue(0, code);
+                row.bindValue(1, r + 1);
+                row.bindValue(2, QStringLiteral("#"));
+                row.bindValue(3, QString());
+                exec(row, QStringLiteral("Save"));
+            }
+        }
+
+        QSqlQuery field(db);
+        field.prepare(QStringLiteral("insert into docfield (cardcode, fieldname, fieldvalue) values (?, ?, ?)"));
+        const QVariantMap header = doc.header->rows.value(0);
+        for (auto it = header.begin(); it != header.end(); ++it) {
+            field.bindValue(0, code);
+            field.bindValue(1, it.key());
+            field.bindValue(2, it.value().toString());
+            exec(field, QStringLiteral("Save"));
+        }
+        if (!db.commit())
+            throw TamblinError(QStringLiteral("Save: %1").arg(db.lastError().text()));
+        doc.code = code;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    emit documentsChanged();
+}
+
+QList<QVariantMap> SandboxDatabase::documents(const QString &firmEdrpou, const QString &condition,
+                                              const QVariantList &parameters)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    QString sql = QStringLiteral("select code, IDPARENT, CRTDATE, PERDATE, CHARCODE, FORMCODE, EXDOCID from card "
+                                 "where FIRM_EDRPOU = ?");
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" and (") + condition + u')';
+    sql += QStringLiteral(" order by code");
+    query.prepare(sql);
+    query.addBindValue(firmEdrpou);
+    for (const QVariant &p : parameters)
+        query.addBindValue(p);
+    exec(query, QStringLiteral("documentsdataset"));
+    QList<QVariantMap> rows;
+    while (query.next())
+        rows.append(rowOf(query));
+    return rows;
+}
+
+QList<QVariantMap> SandboxDatabase::allDocuments()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select c.code, c.CHARCODE, c.IDPARENT, c.CRTDATE, c.PERDATE, c.FIRM_EDRPOU, "
+                                   "c.EXDOCID, (select count(distinct r.rowno) from docrow r "
+                                   "where r.cardcode = c.code) as ROWSCOUNT from card c order by c.code")))
+        sqlFailed(query, QStringLiteral("card"));
+    QList<QVariantMap> rows;
+    while (query.next())
+        rows.append(rowOf(query));
+    return rows;
+}
+
+QList<QVariantMap> SandboxDatabase::registerRows(const QString &firmEdrpou, int docType, int direction,
+                                                 const QDate &from, const QDate &to)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("select cardcode, docdate, doctype, direction from reestr where firm_edrpou = ? "
+                                 "and doctype = ? and direction = ? and docdate between ? and ? "
+                                 "order by docdate, id"));
+    query.addBindValue(firmEdrpou);
+    query.addBindValue(docType);
+    query.addBindValue(direction);
+    query.addBindValue(from);
+    query.addBindValue(to);
+    exec(query, QStringLiteral("GetPrimaryReestr"));
+    QList<QVariantMap> rows;
+    while (query.next())
+        rows.append(rowOf(query));
+    return rows;
+}
+
+int SandboxDatabase::latestUnansweredQuery()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("select max(q.code) from card q where q.IDPARENT is null and q.CHARCODE = 'P2000201' "
+                                   "and not exists (select 1 from card a where a.IDPARENT = q.code)")))
+        sqlFailed(query, QStringLiteral("card"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+int SandboxDatabase::answerQuery(int queryCode)
+{
+    QSqlQuery find(QSqlDatabase::database(m_connectionName, false));
+    find.prepare(QStringLiteral("select FIRM_EDRPOU from card where code = ?"));
+    find.addBindValue(queryCode);
+    exec(find, QStringLiteral("answer"));
+    if (!find.next())
+        throw TamblinError(QStringLiteral("Document %1 does not exist.").arg(queryCode));
+    const auto query = documentByCode(find.value(0).toString(), queryCode);
+    if (!query->idParent.isNull() && query->idParent.toInt() != 0)
+        throw TamblinError(QStringLiteral("Document %1 is an answer, not a query.").arg(queryCode));
+
+    QStringList seen;
+    QList<QVariantMap> queryRows;
+    for (const QVariantMap &row : std::as_const(query->table->rows)) {
+        const QString edrpou = row.value(QStringLiteral("TAB1_A1")).toString();
+        if (edrpou.isEmpty() || seen.contains(edrpou))
+            continue;
+        seen.append(edrpou);
+        queryRows.append(row);
+    }
+
+    SandboxDocumentState answer;
+    answer.exDocId = newExDocId();
+    answer.charCode = query->charCode;
+    answer.formCode = query->formCode;
+    answer.idParent = queryCode;
+    answer.crtDate = QDateTime::currentDateTime();
+    answer.perDate = QDate::currentDate();
+    answer.firmEdrpou = query->firmEdrpou;
+    answer.header->rows = {QVariantMap()};
+    // The service knows every other counterparty only, so an answer never covers a query of
+    // two or more counterparties completely.
+    for (int i = 0; i < queryRows.size(); i += 2) {
+        const QString edrpou = queryRows.at(i).value(QStringLiteral("TAB1_A1")).toString();
+        QString inn = queryRows.at(i).value(QStringLiteral("TAB1_A2")).toString();
+        if (inn.isEmpty())
+            inn = (edrpou + QStringLiteral("000000000000")).left(12);
+        QVariantMap row;
+        row.insert(QStringLiteral("TAB1_A1"), edrpou);
+        row.insert(QStringLiteral("TAB1_A2"), inn);
+        row.insert(QStringLiteral("TAB1_A3"), QStringLiteral("2") + edrpou.right(8).rightJustified(9, u'0'));
+        row.insert(QStringLiteral("TAB1_A4"), QStringLiteral("01.01.2015"));
+        answer.table->rows.append(row);
+    }
+    saveDocument(answer);
+    return answer.code;
+}

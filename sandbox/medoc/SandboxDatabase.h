@@ -1,0 +1,70 @@
+#pragma once
+
+#include "sandbox/medoc/SandboxDocumentState.h"
+
+#include <QDate>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+// The stand-in's database: db/Zvit.fdb opened with the embedded engine and held open for the
+// whole run, so that no other process can open it meanwhile (the engine's exclusive lock).
+// Storage: card (documents), docrow (table rows), docfield (header fields), firm, reestr;
+// see schema.sql. Failures of statements are thrown as TamblinError.
+class SandboxDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SandboxDatabase(QObject *parent = nullptr);
+    ~SandboxDatabase() override;
+
+    // Creates the file from the schema (and the seed, when given) when it does not exist.
+    static bool create(const QString &path, const QString &schemaPath, const QString &seedPath,
+                       QString *error);
+    bool open(const QString &path, QString *error);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+
+    // Runs an isql script statement by statement, committing each.
+    bool runScript(const QString &scriptPath, QString *error);
+
+    std::optional<int> firmId(const QString &edrpou, int dept);
+    QString firmName(const QString &edrpou, int dept);
+
+    std::shared_ptr<SandboxDocumentState> documentByCode(const QString &firmEdrpou, int code);
+    std::shared_ptr<SandboxDocumentState> documentByExDocId(const QString &firmEdrpou, const QString &exDocId);
+    void saveDocument(SandboxDocumentState &document);
+
+    // Documents of a firm, narrowed by a condition over card's columns with '?' parameters.
+    QList<QVariantMap> documents(const QString &firmEdrpou, const QString &condition,
+                                 const QVariantList &parameters);
+    QList<QVariantMap> allDocuments();
+    QList<QVariantMap> registerRows(const QString &firmEdrpou, int docType, int direction,
+                                    const QDate &from, const QDate &to);
+
+    // The tax service's answer to a query: a new document of the same form whose parent is the
+    // query, with rows for every other distinct counterparty of the query (the first, third, ...).
+    // Returns the answer's code.
+    int answerQuery(int queryCode);
+    // The latest query that has no answer yet, or 0.
+    int latestUnansweredQuery();
+
+    static QString formCodeOf(const QString &charCode);
+    static QStringList tableFieldsOf(const QString &charCode);
+    static QString newExDocId();
+
+signals:
+    void documentsChanged();
+
+private:
+    std::shared_ptr<SandboxDocumentState> loadDocument(const QString &where, const QVariantList &parameters);
+
+    QString m_connectionName;
+    QString m_path;
+};
