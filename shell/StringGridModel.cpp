@@ -123,13 +123,16 @@ void StringGridModel::removeRowCopyingUp(int row)
     const int now = int(m_rows.size());
     if (row < 0 || row >= now)
         return;
-    // Announced as the loss of the last row; rows row..now-2 then hold their successors.
-    beginRemoveRows({}, now - 1, now - 1);
-    m_rows.removeAt(row);
-    endRemoveRows();
-    if (row < now - 1)
+    // Copy up first, then drop the last row: views see exactly those two steps.
+    if (row < now - 1) {
+        for (int i = row; i < now - 1; ++i)
+            m_rows[i] = m_rows.at(i + 1);
         emit dataChanged(index(row, 0), index(now - 2, int(m_titles.size()) - 1),
                          {Qt::DisplayRole, Qt::EditRole});
+    }
+    beginRemoveRows({}, now - 1, now - 1);
+    m_rows.removeLast();
+    endRemoveRows();
 }
 
 void StringGridModel::clear()
