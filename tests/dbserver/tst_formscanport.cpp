@@ -1,0 +1,406 @@
+#include "dbserver/forms/TFormScanPort.h"
+#include "dbserver/forms/TNewThread.h"
+#include "shell/AppContext.h"
+#include "support/FakeInteraction.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+// The scanner window against real sockets on 127.0.0.1 only.
+namespace {
+
+const QHostAddress Loopback(QHostAddress::LocalHost);
+
+bool portOpen(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(Loopback, quint16(port));
+    return socket.waitForConnected(300);
+}
+
+struct Listeners
+{
+    int base = 0;
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+
+    bool open(int blockSize, const QList<int> &offsets)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            servers.clear();
+            base = 20000 + int(QRandomGenerator::global()->bounded(30000));
+            bool ok = true;
+            for (int offset : offsets) {
+                auto server = std::make_unique<QTcpServer>();
+                if (!server->listen(Loopback, quint16(base + offset))) {
+                    ok = false;
+                    break;
+                }
+                servers.push_back(std::move(server));
+            }
+            for (int i = 0; ok && i < blockSize; ++i)
+                if (!offsets.contains(i) && portOpen(base + i))
+                    ok = false;
+            if (ok)
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestFormScanPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showingSetsTexts();
+    void scanListsOpenPorts();
+    void selectTakesChosenPort_data();
+    void selectTakesChosenPort();
+    void badServer();
+    void firstAboveLast();
+    void closingRefusedWhileScanning();
+    void stopAnsweredNo();
+    void stopAnsweredYes();
+    void starMovesAndJumpsBack();
+    void destroyedMidScan();
+    void findsFirebirdServer();
+
+private:
+    template<typename T> T *child(const char *name) const
+    {
+        T *w = m_form->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("control %s missing", name);
+        return w;
+    }
+    QStringList listed() const;
+    void waitForIdle();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<FakeInteraction> m_ui;
+    std::unique_ptr<TFormScanPort> m_form;
+};
+
+void TestFormScanPort::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_ui = std::make_unique<FakeInteraction>();
+    m_ctx = std::make_unique<AppContext>();
+    m_ctx->lang.load(QStringLiteral("uk"));
+    m_ctx->ui = m_ui.get();
+    m_ctx->ProgramFolder = m_dir->path() + QLatin1Char('/');
+    m_ctx->Connect.Medoc_server = QStringLiteral("127.0.0.1/3050");
+    m_form = std::make_unique<TFormScanPort>(*m_ctx);
+}
+
+void TestFormScanPort::cleanup()
+{
+    m_form.reset();
+    m_ctx.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+QStringList TestFormScanPort::listed() const
+{
+    auto *sg1 = child<QTableWidget>("SG1");
+    QStringList result;
+    for (int r = 0; r < sg1->rowCount(); ++r)
+        result.append(sg1->item(r, 0)->text());
+    return result;
+}
+
+void TestFormScanPort::waitForIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("Button3")->isEnabled(), 60000);
+}
+
+void TestFormScanPort::showingSetsTexts()
+{
+    m_ctx->Connect.Medoc_server = QStringLiteral("FBServer/3050");
+    m_form->show();
+    QCOMPARE(m_form->objectName(), QStringLiteral("FormScanPort"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Сканер портів"));
+    QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("Відкриті порти на \"FBServer\""));
+    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("C"));
+    QCOMPARE(child<QLabel>("Label3")->text(), QStringLiteral("ПО"));
+    QCOMPARE(child<QLabel>("Label4")->text(), QStringLiteral("Скануємо порт"));
+    QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Старт"));
+    QCOMPARE(child<QPushButton>("Button4")->text(), QStringLiteral("Стоп"));
+    QCOMPARE(child<QPushButton>("Button2")->text(), QStringLiteral("Вибрати"));
+    QCOMPARE(child<QPushButton>("Button1")->text(), QStringLiteral("Закрити"));
+    QCOMPARE(child<QSpinBox>("SpinEdit1")->value(), 3048);
+    QCOMPARE(child<QSpinBox>("SpinEdit2")->value(), 3052);
+    QCOMPARE(child<QSpinBox>("SpinEdit2")->maximum(), 65535);
+    QCOMPARE(child<QSpinBox>("SpinEdit1")->minimum(), 0);
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(!child<QPushButton>("Button4")->isEnabled());
+    QVERIFY(child<QPushButton>("Button3")->isEnabled());
+    QVERIFY(!child<QLineEdit>("Edit1")->isEnabled());
+    QCOMPARE(child<QTableWidget>("SG1")->width(), 200);
+}
+
+void TestFormScanPort::scanListsOpenPorts()
+{
+    Listeners net;
+    QVERIFY(net.open(6, {1, 4}));
+    m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(net.base);
+    child<QSpinBox>("SpinEdit2")->setValue(net.base + 5);
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+
+    QVERIFY(m_form->isScanning());
+    QVERIFY(!child<QPushButton>("Button3")->isEnabled());
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(child<QPushButton>("Button4")->isEnabled());
+    QVERIFY(child<QTimer>("Timer1")->isActive());
+    waitForIdle();
+
+    QCOMPARE(listed(), (QStringList{QString::number(net.base + 1), QString::number(net.base + 4)}));
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
+    QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Сканування закінчено."));
+    QCOMPARE(m_ui->dialogs[0].kind, Information);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(OK));
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QString::number(net.base + 5));
+    QVERIFY(child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(!child<QPushButton>("Button4")->isEnabled());
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+    QCOMPARE(child<QProgressBar>("psb1")->value(), 0);
+    QCOMPARE(child<QLabel>("Panels0")->text(), QString());
+
+    // A closed listener disappears from the next scan.
+    net.servers.front()->close();
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(listed(), QStringList{QString::number(net.base + 4)});
+
+    // Showing the window again starts from an empty list; the port boxes keep their values.
+    m_form->hide();
+    m_form->show();
+    QVERIFY(listed().isEmpty());
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+    QCOMPARE(child<QSpinBox>("SpinEdit1")->value(), net.base);
+}
+
+void TestFormScanPort::selectTakesChosenPort_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("offset");
+
+    QTest::newRow("first row by default") << "127.0.0.1/3050" << -1 << 0;
+    QTest::newRow("second row chosen") << "127.0.0.1/3050" << 1 << 2;
+    QTest::newRow("server without port") << "127.0.0.1" << 1 << 2;
+}
+
+void TestFormScanPort::selectTakesChosenPort()
+{
+    QFETCH(QString, server);
+    QFETCH(int, row);
+    QFETCH(int, offset);
+
+    Listeners net;
+    QVERIFY(net.open(3, {0, 2}));
+    m_ctx->Connect.Medoc_server = server;
+    m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(net.base);
+    child<QSpinBox>("SpinEdit2")->setValue(net.base + 2);
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(listed().size(), 2);
+
+    if (row >= 0)
+        child<QTableWidget>("SG1")->setCurrentCell(row, 0);
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("127.0.0.1/") + QString::number(net.base + offset));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+}
+
+void TestFormScanPort::badServer()
+{
+    m_ctx->Connect.Medoc_server = QStringLiteral("no.such.host.invalid/3050");
+    m_form->show();
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
+    QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Неправильна адреса сервера або сервер відключений."));
+    QCOMPARE(m_ui->dialogs[0].kind, Error);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(OK));
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QString());  // no port tried
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(!child<QPushButton>("Button4")->isEnabled());
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("no.such.host.invalid/3050"));
+}
+
+void TestFormScanPort::firstAboveLast()
+{
+    m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(3052);
+    child<QSpinBox>("SpinEdit2")->setValue(3048);
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Сканування закінчено."));
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QString());
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+}
+
+void TestFormScanPort::closingRefusedWhileScanning()
+{
+    m_ui->answers.enqueue(Yes);
+    m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(1);
+    child<QSpinBox>("SpinEdit2")->setValue(65535);
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    QTRY_VERIFY(!child<QLineEdit>("Edit1")->text().isEmpty());
+
+    QVERIFY(!m_form->close());
+    QVERIFY(m_form->isVisible());
+    m_form->reject();
+    QVERIFY(m_form->isVisible());
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    QVERIFY(m_form->isVisible());
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(m_form->isVisible());
+
+    QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>("Button4")->isEnabled());
+    waitForIdle();
+    QVERIFY(child<QLineEdit>("Edit1")->text().toInt() < 65535);
+
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+}
+
+void TestFormScanPort::stopAnsweredNo()
+{
+    const int first = 43000;
+    const int last = 43060;
+    m_ui->answers.enqueue(No);
+    bool stopEnabledAgain = false;
+    auto *edit1 = child<QLineEdit>("Edit1");
+    auto *button4 = child<QPushButton>("Button4");
+    connect(edit1, &QLineEdit::textChanged, this, [&](const QString &text) {
+        if (text == QString::number(first + 10))
+            QTest::mouseClick(button4, Qt::LeftButton);
+        if (text == QString::number(first + 12))
+            stopEnabledAgain = button4->isEnabled();
+    });
+    m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(first);
+    child<QSpinBox>("SpinEdit2")->setValue(last);
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    waitForIdle();
+
+    QCOMPARE(m_ui->dialogs.size(), 2);
+    QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
+    QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Зупинити сканування?"));
+    QCOMPARE(m_ui->dialogs[0].kind, Information);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(Yes) | buttonBit(No));
+    QCOMPARE(m_ui->dialogs[1].text, QStringLiteral("Сканування закінчено."));
+    QVERIFY(stopEnabledAgain);
+    QCOMPARE(edit1->text(), QString::number(last));  // the scan went on to the end
+}
+
+void TestFormScanPort::stopAnsweredYes()
+{
+    Listeners net;
+    QVERIFY(net.open(3, {1}));
+    m_ui->answers.enqueue(Yes);
+    auto *edit1 = child<QLineEdit>("Edit1");
+    auto *button4 = child<QPushButton>("Button4");
+    QStringList tried;
+    connect(edit1, &QLineEdit::textChanged, this, [&](const QString &text) {
+        tried.append(text);
+        if (text == QString::number(net.base + 2))
+            QTest::mouseClick(button4, Qt::LeftButton);
+    });
+    m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(net.base);
+    child<QSpinBox>("SpinEdit2")->setValue(net.base + 2000);
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    waitForIdle();
+
+    // The port in progress when stop was pressed is finished; the next one is not started.
+    QCOMPARE(tried, (QStringList{QString::number(net.base), QString::number(net.base + 1),
+                                 QString::number(net.base + 2)}));
+    QCOMPARE(m_ui->dialogs.size(), 2);
+    QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Зупинити сканування?"));
+    QCOMPARE(m_ui->dialogs[1].text, QStringLiteral("Сканування закінчено."));
+    QCOMPARE(listed(), QStringList{QString::number(net.base + 1)});
+    QVERIFY(child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(!button4->isEnabled());
+}
+
+void TestFormScanPort::starMovesAndJumpsBack()
+{
+    StarPosition = 0;
+    auto *panel = child<QLabel>("Panels0");
+    QStringList shown;
+    for (int i = 0; i < 13; ++i) {
+        m_form->Timer1Timer();
+        shown.append(panel->text());
+    }
+    QCOMPARE(shown[0], QStringLiteral(" *"));
+    QCOMPARE(shown[1], QStringLiteral("  *"));
+    QCOMPARE(shown[10], QString(11, QLatin1Char(' ')) + QLatin1Char('*'));
+    QCOMPARE(shown[11], QStringLiteral(" *"));
+    QCOMPARE(shown[12], QStringLiteral("  *"));
+    QCOMPARE(StarPosition, 2);
+    QCOMPARE(child<QTimer>("Timer1")->interval(), 1000);
+}
+
+void TestFormScanPort::destroyedMidScan()
+{
+    m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(1);
+    child<QSpinBox>("SpinEdit2")->setValue(65535);
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    QTRY_VERIFY(!child<QLineEdit>("Edit1")->text().isEmpty());
+    m_form.reset();
+    // The abandoned worker ends without handing anything off: no question, no message.
+    QVERIFY(m_ui->dialogs.isEmpty());
+    QVERIFY(!StopRequested);
+}
+
+void TestFormScanPort::findsFirebirdServer()
+{
+    if (!portOpen(3050))
+        QSKIP("the Firebird server is not listening on 127.0.0.1:3050");
+    m_ctx->Connect.Medoc_server = QStringLiteral("127.0.0.1/3051");
+    m_form->show();
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    waitForIdle();
+    QVERIFY(listed().contains(QStringLiteral("3050")));
+    child<QTableWidget>("SG1")->setCurrentCell(int(listed().indexOf(QStringLiteral("3050"))), 0);
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("127.0.0.1/3050"));
+}
+
+QTEST_MAIN(TestFormScanPort)
+#include "tst_formscanport.moc"
