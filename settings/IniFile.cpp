@@ -10,13 +10,16 @@ namespace {
 QString foldLatin(const QString &text)
 {
     QString folded = text;
-    for (QChar &c : folded) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const char16_t u = folded.at(i).unicode();
         if (u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + (u'a' - u'A')));
+            folded[i] = QChar(char16_t(u + (u'a' - u'A')));  // detaches only when needed
     }
     return folded;
 }
+
+const QByteArray lineFeed = QByteArrayLiteral("\n");
+const QByteArray crLineFeed = QByteArrayLiteral("\r\n");
 
 bool isBlank(QChar c)
 {
@@ -44,9 +47,9 @@ IniFile::IniFile(const QString &path)
     : m_path(path)
 {
 #ifdef Q_OS_WIN
-    m_eol = QByteArrayLiteral("\r\n");
+    m_eol = crLineFeed;
 #else
-    m_eol = QByteArrayLiteral("\n");
+    m_eol = lineFeed;
 #endif
     const QFileInfo info(path);
     if (!info.exists())
@@ -80,7 +83,7 @@ void IniFile::parse(const QByteArray &data)
             if (end > pos && data.at(end - 1) == '\r')
                 --end;
             line.text = data.mid(pos, end - pos);
-            line.eol = data.mid(end, nl + 1 - end);
+            line.eol = end < nl ? crLineFeed : lineFeed;
             pos = nl + 1;
             if (!eolFound) {
                 // New lines follow the file's own convention.
@@ -96,31 +99,29 @@ void IniFile::parse(const QByteArray &data)
 
 void IniFile::classify(Line &line, bool firstLine)
 {
-    QByteArray text = line.text;
+    QByteArrayView text(line.text);
     qsizetype offset = 0;
     // Notepad and friends put a byte order mark in front of the first section.
     if (firstLine && text.startsWith("\xEF\xBB\xBF")) {
-        text = text.mid(3);
+        text = text.sliced(3);
         offset = 3;
     }
-    const QByteArray trimmed = text.trimmed();
+    const QByteArrayView trimmed = text.trimmed();
     line.kind = LineKind::Other;
     line.name.clear();
-    line.value.clear();
     if (trimmed.startsWith('[')) {
         const qsizetype close = trimmed.lastIndexOf(']');
         if (close > 0) {
             line.kind = LineKind::Section;
-            line.name = QString::fromUtf8(trimmed.mid(1, close - 1).trimmed());
+            line.name = QString::fromUtf8(trimmed.sliced(1, close - 1).trimmed());
         }
     } else if (!trimmed.startsWith(';')) {
         const qsizetype eq = text.indexOf('=');
         if (eq >= 0) {
-            const QByteArray key = text.left(eq).trimmed();
+            const QByteArrayView key = text.first(eq).trimmed();
             if (!key.isEmpty()) {
                 line.kind = LineKind::Key;
                 line.name = QString::fromUtf8(key);
-                line.value = QString::fromUtf8(text.mid(eq + 1).trimmed());
                 // A rewrite keeps the spacing the file uses after '='.
                 qsizetype start = eq + 1;
                 while (start < text.size() && (text.at(start) == ' ' || text.at(start) == '\t'))
@@ -194,7 +195,11 @@ bool IniFile::sectionExists(const QString &section) const
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const qsizetype i = findKey(section, key);
-    return i < 0 ? def : m_lines.at(i).value;
+    if (i < 0)
+        return def;
+    // Values are decoded on demand: most lines of a firm file are never asked for.
+    const Line &line = m_lines.at(i);
+    return QString::fromUtf8(QByteArrayView(line.text).sliced(line.valueStart).trimmed());
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const

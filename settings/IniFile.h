@@ -37,7 +37,6 @@ private:
         LineKind kind = LineKind::Other;
         QString name;       // section or key name as spelled in the file
         QString folded;     // name with Latin letters folded, for matching
-        QString value;      // key lines only
         qsizetype valueStart = 0;  // offset in text where the value begins
     };
 
