@@ -44,6 +44,18 @@ public:
         g_ourDisplay = m_display;
         g_ourErrors = 0;
         g_previousHandler = XSetErrorHandler(countOurErrors);
+        // One round trip for all names. Only existing atoms: a name the server has never
+        // heard of is on no window (WM_STATE missing means no window manager ever ran).
+        char *names[] = {const_cast<char *>("_NET_WM_NAME"), const_cast<char *>("UTF8_STRING"),
+                         const_cast<char *>("WM_STATE"), const_cast<char *>("WM_PROTOCOLS"),
+                         const_cast<char *>("WM_DELETE_WINDOW")};
+        Atom atoms[5] = {None, None, None, None, None};
+        XInternAtoms(m_display, names, 5, True, atoms);
+        netWmName = atoms[0];
+        utf8String = atoms[1];
+        wmState = atoms[2];
+        wmProtocols = atoms[3];
+        wmDeleteWindow = atoms[4];
     }
 
     ~XConnection()
@@ -62,10 +74,12 @@ public:
 
     Display *display() const { return m_display; }
     int errors() const { return g_ourErrors; }
-    Atom atom(const char *name, bool onlyIfExists = false) const
-    {
-        return XInternAtom(m_display, name, onlyIfExists ? True : False);
-    }
+
+    Atom netWmName = None;
+    Atom utf8String = None;
+    Atom wmState = None;
+    Atom wmProtocols = None;
+    Atom wmDeleteWindow = None;
 
 private:
     QMutexLocker<QMutex> m_lock;
@@ -126,8 +140,8 @@ Window clientWindow(Display *display, Window window, Atom wmState)
 
 QString readNetWmName(const XConnection &x, Window window)
 {
-    const Atom netWmName = x.atom("_NET_WM_NAME", true);
-    const Atom utf8 = x.atom("UTF8_STRING", true);
+    const Atom netWmName = x.netWmName;
+    const Atom utf8 = x.utf8String;
     if (netWmName == None || utf8 == None)
         return {};
     Atom type = None;
@@ -157,7 +171,7 @@ QString readWmName(const XConnection &x, Window window)
         // Not text in any form we know; leave the title empty.
     } else if (property.encoding == XA_STRING) {
         title = QString::fromLatin1(bytes, length);
-    } else if (property.encoding == x.atom("UTF8_STRING", true)) {
+    } else if (x.utf8String != None && property.encoding == x.utf8String) {
         title = QString::fromUtf8(bytes, length);
     } else {
         // Compound text and the like: let Xlib convert, as X clients do; Latin-1 if it cannot.
@@ -194,11 +208,10 @@ QList<TopWindow> topLevelWindows()
     if (!x.display())
         return result;
     Display *display = x.display();
-    const Atom wmState = x.atom("WM_STATE", true);
     for (int screen = 0; screen < ScreenCount(display); ++screen) {
         const QList<Window> children = childrenOf(display, RootWindow(display, screen));
         for (const Window child : children) {
-            const Window client = clientWindow(display, child, wmState);
+            const Window client = clientWindow(display, child, x.wmState);
             result.append(TopWindow{static_cast<quint64>(client), readTitle(x, client)});
         }
     }
@@ -213,9 +226,11 @@ bool requestClose(quint64 windowId)
     if (!x.display())
         return false;
     Display *display = x.display();
-    const Window window = clientWindow(display, static_cast<Window>(windowId), x.atom("WM_STATE", true));
-    const Atom wmProtocols = x.atom("WM_PROTOCOLS");
-    const Atom wmDeleteWindow = x.atom("WM_DELETE_WINDOW");
+    const Atom wmProtocols = x.wmProtocols;
+    const Atom wmDeleteWindow = x.wmDeleteWindow;
+    if (wmProtocols == None || wmDeleteWindow == None)
+        return false;
+    const Window window = clientWindow(display, static_cast<Window>(windowId), x.wmState);
 
     Atom *protocols = nullptr;
     int count = 0;
