@@ -13,8 +13,11 @@
 
 namespace {
 
-// The whole file, converted from the system code page.
-QString readFileText(const QString &fileName)
+// Decoding and cutting go piece by piece, with event-loop passes between the pieces, so even
+// a large file never holds the window for long.
+constexpr qsizetype ChunkBytes = 256 * 1024;
+
+QByteArray readFileBytes(const QString &fileName)
 {
     if (QFileInfo(fileName).isDir())
         throw TamblinError(QStringLiteral("Не вдалося відкрити файл \"%1\": це папка")
@@ -23,11 +26,64 @@ QString readFileText(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw TamblinError(QStringLiteral("Не вдалося відкрити файл \"%1\": %2")
                                .arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw TamblinError(QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
                                .arg(fileName, file.errorString()));
-    return CodePage::toUnicode(bytes);
+    return bytes;
+}
+
+// Calls onLine for every line of text (see SplitLines).
+template<typename OnLine>
+void forEachLine(QStringView text, OnLine onLine)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            onLine(text.sliced(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        onLine(text.sliced(start));
+}
+
+// Where the piece starting at `from` ends: just after the first line break at or past
+// from + ChunkBytes (a CR LF pair stays whole), or at the end. The code pages in question
+// never use the bytes of CR and LF inside a character, so cutting there is safe.
+qsizetype chunkEnd(const QByteArray &bytes, qsizetype from)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype i = qMin(n, from + ChunkBytes); i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c == '\n')
+            return i + 1;
+        if (c == '\r')
+            return (i + 1 < n && bytes.at(i + 1) == '\n') ? i + 2 : i + 1;
+    }
+    return n;
+}
+
+// Reads the file and calls onLine for each of its lines, converted from the system code page.
+template<typename OnLine>
+void forEachFileLine(const QString &fileName, Interaction &ui, OnLine onLine)
+{
+    const QByteArray bytes = readFileBytes(fileName);
+    QElapsedTimer sincePump; // not started: the first line is followed by a pump
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype to = chunkEnd(bytes, from);
+        const QString text = CodePage::toUnicode(bytes.sliced(from, to - from));
+        PumpWhenDue(sincePump, ui);
+        forEachLine(text, [&](QStringView line) {
+            onLine(line);
+            PumpWhenDue(sincePump, ui);
+        });
+        from = to;
+    }
 }
 
 // Cuts a line at every ";": neighbouring separators give an empty piece between them, a
@@ -38,14 +94,14 @@ QueryRow cutCsvLine(QStringView line)
     int count = 0;
     qsizetype start = 0;
     while (count < 5) {
-        const qsizetype sep = line.indexOf(QLatin1Char(';'), start);
+        const qsizetype sep = line.indexOf(u';', start);
         if (sep < 0) {
             // Text after the last separator; nothing when the line ended with one.
             if (start < line.size() || count == 0)
-                pieces[count] = line.mid(start).toString();
+                pieces[count] = line.sliced(start).toString();
             break;
         }
-        pieces[count++] = line.mid(start, sep - start).toString();
+        pieces[count++] = line.sliced(start, sep - start).toString();
         start = sep + 1;
     }
     return {pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]};
@@ -56,50 +112,27 @@ QueryRow cutCsvLine(QStringView line)
 QList<QString> SplitLines(const QString &text)
 {
     QList<QString> lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
+    forEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
 QList<QueryRow> ReadCSVRows(const QString &fileName, Interaction &ui)
 {
-    const QList<QString> lines = SplitLines(readFileText(fileName));
     QList<QueryRow> rows;
-    rows.reserve(lines.size());
-    QElapsedTimer sincePump; // not started: the first line is followed by a pump
-    for (const QString &line : lines) {
-        rows.append(cutCsvLine(line));
-        PumpWhenDue(sincePump, ui);
-    }
+    forEachFileLine(fileName, ui, [&](QStringView line) { rows.append(cutCsvLine(line)); });
     return rows;
 }
 
 QList<QueryRow> ReadTXTRows(const QString &fileName, Interaction &ui)
 {
-    const QList<QString> lines = SplitLines(readFileText(fileName));
     QList<QueryRow> rows;
-    QElapsedTimer sincePump; // not started: the first line is followed by a pump
-    for (const QString &line : lines) {
+    forEachFileLine(fileName, ui, [&](QStringView line) {
         // Only the plain space goes; a tab stays part of the code.
-        QString code = line;
-        code.remove(QLatin1Char(' '));
+        QString code = line.toString();
+        code.remove(u' ');
         if (!code.isEmpty())
             rows.append({code, {}, {}, {}, {}});
-        PumpWhenDue(sincePump, ui);
-    }
+    });
     return rows;
 }
 

@@ -65,6 +65,8 @@ private slots:
     void unreadableFileThrowsAndKeepsEverything_data();
     void unreadableFileThrowsAndKeepsEverything();
     void longFilePumpsWhileReading();
+    void largeFileLinesSurviveCuttingIntoPieces_data();
+    void largeFileLinesSurviveCuttingIntoPieces();
 
 private:
     QString writeFile(const QByteArray &bytes);
@@ -349,6 +351,48 @@ void TestCsvRead::longFilePumpsWhileReading()
     QCOMPARE(gridRow(grid, 99999), (QStringList{"10099999", "99999", "", "01.01.2016", "31.12.2016"}));
     // At least the pump after the first line and the one after filling the grid.
     QVERIFY(ui.pumps >= 2);
+}
+
+void TestCsvRead::largeFileLinesSurviveCuttingIntoPieces_data()
+{
+    QTest::addColumn<QByteArray>("lineBreak");
+    QTest::newRow("CRLF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void TestCsvRead::largeFileLinesSurviveCuttingIntoPieces()
+{
+    // Lines of every length from 1 to 97 bytes, Cyrillic included, put line breaks at every
+    // offset of a large file; no line may be split, merged or lost on the way.
+    QFETCH(QByteArray, lineBreak);
+    QByteArray bytes;
+    Rows expected;
+    const QByteArray letters("\xc0\xc1\xc2;0123456789;");
+    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i) {
+        const int length = 1 + i % 97;
+        QByteArray line;
+        for (int k = 0; k < length; ++k)
+            line += letters.at((i + k) % letters.size());
+        if (i % 1000 == 999)
+            line.clear(); // an empty line now and then
+        bytes += line + lineBreak;
+        QStringList fields = CodePage::toUnicode(line).split(u';');
+        if (fields.size() > 1 && fields.last().isEmpty())
+            fields.removeLast();
+        while (fields.size() < 5)
+            fields.append(QString());
+        expected.append(row(fields[0], fields[1], fields[2], fields[3], fields[4]));
+    }
+    FakeInteraction ui;
+    const Rows rows = ReadCSVRows(writeFile(bytes), ui);
+    QCOMPARE(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i)
+        if (printable(rows.at(i)) != printable(expected.at(i)))
+            QFAIL(qPrintable(QStringLiteral("line %1: %2 instead of %3")
+                                 .arg(i + 1).arg(printable(rows.at(i)), printable(expected.at(i)))));
+    const Rows codes = ReadTXTRows(writeFile(bytes), ui);
+    QCOMPARE(codes.size(), expected.size() - expected.size() / 1000);
 }
 
 QTEST_GUILESS_MAIN(TestCsvRead)
