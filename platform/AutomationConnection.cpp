@@ -58,7 +58,9 @@ Response AutomationConnection::roundTrip(const Request &request)
         return remote->handle();
     });
 
-    QDeadlineTimer deadline(m_timeoutMs);
+    // Read at every call, so a changed time-out applies to objects made before.
+    const int timeoutMs = Automation::callTimeout();
+    QDeadlineTimer deadline(timeoutMs);
     m_socket->write(frame(payload));
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -76,7 +78,7 @@ Response AutomationConnection::roundTrip(const Request &request)
         if (m_socket->state() != QLocalSocket::ConnectedState)
             fail(QStringLiteral("closed the connection during the call of %1.").arg(request.member));
         if (deadline.hasExpired())
-            fail(QStringLiteral("did not answer the call of %1 within %2 ms.").arg(request.member).arg(m_timeoutMs));
+            fail(QStringLiteral("did not answer the call of %1 within %2 ms.").arg(request.member).arg(timeoutMs));
         m_socket->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     }
 
