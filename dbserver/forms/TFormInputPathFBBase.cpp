@@ -1,0 +1,196 @@
+#include "dbserver/forms/TFormInputPathFBBase.h"
+
+#include "dbserver/ServerText.h"
+#include "dbserver/forms/TFormScanPort.h"
+#include "medoc/MedocDatabase.h"
+#include "settings/FirmSettings.h"
+#include "settings/IniFile.h"
+#include "shell/AppContext.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+const QString Section = QStringLiteral("FormInputPathFBBase");
+const QColor NotConnectedColor(255, 204, 204);
+const QColor ConnectedColor(204, 255, 204);
+}
+
+TFormInputPathFBBase::TFormInputPathFBBase(AppContext &ctx, TFormScanPort *scanner, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_scanner(scanner ? scanner : new TFormScanPort(ctx, this))
+{
+    setObjectName(QStringLiteral("FormInputPathFBBase"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setWordWrap(true);
+    m_label1->setAlignment(Qt::AlignCenter);
+
+    m_label3 = new QLabel(this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_edit1 = new QLineEdit(this);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+
+    m_label4 = new QLabel(QStringLiteral("Сервер"), this);
+    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_edit2 = new QLineEdit(this);
+    m_edit2->setObjectName(QStringLiteral("Edit2"));
+    m_edit2->setReadOnly(true);
+    m_edit2->setEnabled(false);
+
+    m_label2 = new QLabel(QStringLiteral("Порт"), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_spinEdit1 = new QSpinBox(this);
+    m_spinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    // Up to 65535 rather than 9999: a port the scanner found must be shown as it is, or closing
+    // would write a different one.
+    m_spinEdit1->setRange(1, 65535);
+    m_spinEdit1->setValue(ServerText::DefaultPort);
+    m_button2 = new QPushButton(this);
+    m_button2->setObjectName(QStringLiteral("Button2"));
+
+    m_edit3 = new QLineEdit(this);
+    m_edit3->setObjectName(QStringLiteral("Edit3"));
+    m_edit3->setReadOnly(true);
+    m_edit3->setAlignment(Qt::AlignCenter);
+    m_edit3->setFocusPolicy(Qt::NoFocus);
+    QFont bold = m_edit3->font();
+    bold.setBold(true);
+    m_edit3->setFont(bold);
+
+    m_button3 = new QPushButton(QStringLiteral("Test"), this);
+    m_button3->setObjectName(QStringLiteral("Button3"));
+    m_button1 = new QPushButton(this);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(m_label3, 0, 0, 1, 4);
+    fields->addWidget(m_edit1, 1, 0, 1, 4);
+    fields->addWidget(m_label4, 2, 0);
+    fields->addWidget(m_edit2, 2, 1, 1, 3);
+    fields->addWidget(m_label2, 3, 0);
+    fields->addWidget(m_spinEdit1, 3, 1);
+    fields->addWidget(m_button2, 3, 2);
+    fields->setColumnStretch(3, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_edit3, 1);
+    bottom->addWidget(m_button3);
+    bottom->addWidget(m_button1);
+
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(m_label1);
+    root->addLayout(fields);
+    root->addStretch(1);
+    root->addLayout(bottom);
+
+    resize(DesignedWidth, DesignedHeight);
+
+    connect(m_button1, &QPushButton::clicked, this, &TFormInputPathFBBase::Button1Click);
+    connect(m_button2, &QPushButton::clicked, this, &TFormInputPathFBBase::Button2Click);
+    connect(m_button3, &QPushButton::clicked, this, &TFormInputPathFBBase::Button3Click);
+}
+
+void TFormInputPathFBBase::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormInputPathFBBase::FormShow()
+{
+    m_closed = false;
+    const IniFile ini(SettingsPath(m_ctx.ProgramFolder));
+    const int left = ini.readInteger(Section, QStringLiteral("Left"), -1);
+    if (left == -1) {
+        move(0, 0);
+        resize(DesignedWidth, DesignedHeight);
+    } else {
+        move(left, ini.readInteger(Section, QStringLiteral("Top"), 0));
+        resize(ini.readInteger(Section, QStringLiteral("Width"), 10),
+               ini.readInteger(Section, QStringLiteral("Height"), 10));
+    }
+
+    const LanguageTable &lng = m_ctx.lang;
+    if (m_ctx.DatabaseUnreachable)
+        showState(lng.lngNotConnectedState, false);
+    else
+        showState(lng.lngConnectedState, true);
+
+    setWindowTitle(lng.lngMedocDbConnection);
+    m_label1->setText(lng.lngHintServerDbFile);
+    m_label3->setText(lng.lngServerDbPath);
+    m_button2->setText(lng.lngScan);
+    m_button1->setText(lng.lngClose);
+
+    const QString &server = m_ctx.Connect.Medoc_server;
+    m_edit1->setText(m_ctx.Connect.Medoc_baza);
+    m_spinEdit1->setValue(ServerText::portBoxValue(server));
+    m_edit2->setText(ServerText::hostPart(server));
+}
+
+void TFormInputPathFBBase::showState(const QString &text, bool connected)
+{
+    m_edit3->setText(text);
+    QPalette palette = m_edit3->palette();
+    palette.setColor(QPalette::Base, connected ? ConnectedColor : NotConnectedColor);
+    m_edit3->setPalette(palette);
+}
+
+void TFormInputPathFBBase::Button2Click()
+{
+    m_scanner->exec();
+    m_spinEdit1->setValue(ServerText::portBoxValue(m_ctx.Connect.Medoc_server));
+}
+
+void TFormInputPathFBBase::Button3Click()
+{
+    // Tests the stored values: the boxes reach Medoc_baza / Medoc_server only on close.
+    MedocDatabase database(m_ctx.settings.dbPassword);
+    MedocLink link{m_ctx.Connect, m_ctx.lang, *m_ctx.ui, database, m_ctx.DatabaseUnreachable,
+                   m_ctx.ProgramFolder, m_ctx.firmName, {}, {}};
+    ConnectWithRetries(link);
+    // Fixed texts, the same in both languages.
+    if (m_ctx.DatabaseUnreachable)
+        showState(QStringLiteral("Не подключено"), false);
+    else
+        showState(QStringLiteral("Подключено"), true);
+}
+
+void TFormInputPathFBBase::Button1Click()
+{
+    close();
+}
+
+void TFormInputPathFBBase::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    IniFile ini(SettingsPath(m_ctx.ProgramFolder));
+    ini.writeInteger(Section, QStringLiteral("Left"), x());
+    ini.writeInteger(Section, QStringLiteral("Top"), y());
+    ini.writeInteger(Section, QStringLiteral("Height"), height());
+    ini.writeInteger(Section, QStringLiteral("Width"), width());
+    ini.save();
+
+    m_ctx.Connect.Medoc_baza = m_edit1->text();
+    m_ctx.Connect.Medoc_server = ServerText::afterPathWindow(m_ctx.Connect.Medoc_server, m_spinEdit1->value());
+}
+
+void TFormInputPathFBBase::done(int r)
+{
+    FormClose();
+    QDialog::done(r);
+}
