@@ -55,6 +55,7 @@ private slots:
     void listsWindowTitles_data();
     void listsWindowTitles();
     void readsWmNameWhenNetWmNameIsMissing();
+    void reportsTheApplicationWindowInsideAFrame();
     void noDisplayMeansNoWindows();
     void requestCloseEndsTheProgram();
     void requestCloseWithoutProtocol();
@@ -109,6 +110,42 @@ void TestDesktop::readsWmNameWhenNetWmNameIsMissing()
                                               QStringLiteral("-set"), QStringLiteral("WM_NAME"),
                                               QStringLiteral("M.E.DOC legacy")}));
     QVERIFY(helper.waitListedAs(QStringLiteral("M.E.DOC legacy")));
+}
+
+void TestDesktop::reportsTheApplicationWindowInsideAFrame()
+{
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(TAMBLIN_WINDOW_HELPER), {QStringLiteral("frame"), QStringLiteral("--framed")});
+    QVERIFY(helper.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(helper.canReadLine() || helper.state() != QProcess::Running, 30000);
+    const QStringList ids = QString::fromLatin1(helper.readLine().trimmed()).split(QLatin1Char(' '));
+    QCOMPARE(ids.size(), 2);
+    const quint64 frame = ids.at(0).toULongLong();
+    const quint64 client = ids.at(1).toULongLong();
+    QVERIFY(frame != 0 && client != 0);
+
+    // What a window manager does: the application window inside the frame carries WM_STATE.
+    QVERIFY(runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), ids.at(1), QStringLiteral("-f"),
+                                              QStringLiteral("WM_STATE"), QStringLiteral("32c"),
+                                              QStringLiteral("-set"), QStringLiteral("WM_STATE"), QStringLiteral("1")}));
+    QVERIFY(runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), ids.at(1), QStringLiteral("-f"),
+                                              QStringLiteral("_NET_WM_NAME"), QStringLiteral("8u"),
+                                              QStringLiteral("-set"), QStringLiteral("_NET_WM_NAME"),
+                                              QStringLiteral("M.E.DOC IS - framed")}));
+    const auto clientListed = [client] {
+        for (const Desktop::TopWindow &window : Desktop::topLevelWindows()) {
+            if (window.id == client)
+                return window.title == QStringLiteral("M.E.DOC IS - framed");
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(clientListed(), 30000);
+    QVERIFY(!listed(frame));
+    helper.kill();
+    helper.waitForFinished(10000);
 }
 
 void TestDesktop::noDisplayMeansNoWindows()
