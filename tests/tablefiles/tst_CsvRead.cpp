@@ -293,6 +293,9 @@ void TestCsvRead::unreadableFileThrowsAndKeepsEverything_data()
     QTest::newRow("empty name csv") << "emptyname" << true;
     QTest::newRow("no permission csv") << "noperm" << true;
     QTest::newRow("no permission txt") << "noperm" << false;
+    // Opens, then fails on the first read: the read error itself must stop the load.
+    QTest::newRow("read error csv") << "readerror" << true;
+    QTest::newRow("read error txt") << "readerror" << false;
 }
 
 void TestCsvRead::unreadableFileThrowsAndKeepsEverything()
@@ -310,6 +313,10 @@ void TestCsvRead::unreadableFileThrowsAndKeepsEverything()
         QFile probe(name);
         if (probe.open(QIODevice::ReadOnly))
             QSKIP("this user reads files whatever their permissions (root)");
+    } else if (kind == QLatin1String("readerror")) {
+        name = QStringLiteral("/proc/self/mem");
+        if (!QFile::exists(name))
+            QSKIP("no file here that opens but cannot be read");
     }
 
     StringGridModel grid({});
