@@ -15,7 +15,7 @@ namespace {
 
 // Decoding and cutting go piece by piece, with event-loop passes between the pieces, so even
 // a large file never holds the window for long.
-constexpr qsizetype ChunkBytes = 256 * 1024;
+constexpr qsizetype ChunkBytes = 64 * 1024;
 
 QByteArray readFileBytes(const QString &fileName)
 {

@@ -49,6 +49,7 @@ public:
         QCoreApplication::processEvents();
         ++m_pumps;
         m_sincePump.start();
+        m_cpuAtPump = std::clock();
     }
     void finish() { note(); }
     qint64 maxGapMs() const { return m_maxGapMs; }
@@ -66,7 +67,6 @@ private:
             m_maxGapAt = m_pumps;
         }
         m_maxGapCpuMs = qMax<qint64>(m_maxGapCpuMs, (now - m_cpuAtPump) * 1000 / CLOCKS_PER_SEC);
-        m_cpuAtPump = now;
     }
 
     QElapsedTimer m_sincePump;
