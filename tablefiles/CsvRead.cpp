@@ -127,7 +127,7 @@ QList<QueryRow> ReadTXTRows(const QString &fileName, Interaction &ui)
 {
     QList<QueryRow> rows;
     forEachFileLine(fileName, ui, [&](QStringView line) {
-        // Only the plain space goes; a tab stays part of the code.
+        // Only the plain space goes; a tab stays in the code.
         QString code = line.toString();
         code.remove(u' ');
         if (!code.isEmpty())
