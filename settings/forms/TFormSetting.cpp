@@ -1,0 +1,375 @@
+#include "settings/forms/TFormSetting.h"
+
+#include "medoc/MedocDatabase.h"
+#include "medoc/MedocInstall.h"
+#include "platform/Desktop.h"
+#include "platform/TamblinError.h"
+#include "settings/SettingsWindowOps.h"
+#include "shell/AppContext.h"
+#include "ui/Interaction.h"
+#include "ui/ShortcutMaker.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::optional<QString> TFormSetting::s_presetFileName;
+
+namespace {
+const QString GeometrySection = QStringLiteral("FormSetting");
+
+QFrame *panel(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
+}
+}
+
+TFormSetting::TFormSetting(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("FormSetting"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    QFrame *top = panel(this);
+    m_button4 = new QPushButton(top);
+    m_button4->setObjectName(QStringLiteral("Button4"));
+    m_button5 = new QPushButton(top);
+    m_button5->setObjectName(QStringLiteral("Button5"));
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->addWidget(m_button4);
+    topLayout->addWidget(m_button5);
+
+    QFrame *middle = panel(this);
+    m_label1 = new QLabel(middle);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_edit1 = new QLineEdit(middle);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_speedButton1 = new QToolButton(middle);
+    m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_speedButton1->setText(QStringLiteral("..."));
+    m_label2 = new QLabel(QStringLiteral("Сервер"), middle);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_edit2 = new QLineEdit(middle);
+    m_edit2->setObjectName(QStringLiteral("Edit2"));
+    m_speedButton2 = new QToolButton(middle);
+    m_speedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    m_speedButton2->setText(QStringLiteral("..."));
+    m_button3 = new QPushButton(QStringLiteral("Test"), middle);
+    m_button3->setObjectName(QStringLiteral("Button3"));
+    m_chB1 = new QCheckBox(middle);
+    m_chB1->setObjectName(QStringLiteral("ChB1"));
+    auto *middleLayout = new QGridLayout(middle);
+    middleLayout->addWidget(m_label1, 0, 0);
+    middleLayout->addWidget(m_edit1, 0, 1);
+    middleLayout->addWidget(m_speedButton1, 0, 2);
+    middleLayout->addWidget(m_label2, 1, 0);
+    middleLayout->addWidget(m_edit2, 1, 1);
+    middleLayout->addWidget(m_speedButton2, 1, 2);
+    middleLayout->addWidget(m_chB1, 2, 0, 1, 2);
+    middleLayout->addWidget(m_button3, 2, 2);
+    middleLayout->setColumnStretch(1, 1);
+
+    QFrame *bottom = panel(this);
+    m_button6 = new QPushButton(QStringLiteral("Сбросить"), bottom);
+    m_button6->setObjectName(QStringLiteral("Button6"));
+    m_button2 = new QPushButton(bottom);
+    m_button2->setObjectName(QStringLiteral("Button2"));
+    m_button1 = new QPushButton(bottom);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->addWidget(m_button6);
+    bottomLayout->addStretch(1);
+    bottomLayout->addWidget(m_button2);
+    bottomLayout->addWidget(m_button1);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->addWidget(top);
+    root->addWidget(middle, 1);
+    root->addWidget(bottom);
+
+    m_od1 = new QFileDialog(this);
+    m_od1->setObjectName(QStringLiteral("od1"));
+    m_od1->setFileMode(QFileDialog::ExistingFile);
+
+    resize(DesignedWidth, DesignedHeight);
+
+    connect(m_edit1, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(m_edit2, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(m_edit1, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
+    connect(m_edit2, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
+    connect(m_speedButton1, &QToolButton::clicked, this, &TFormSetting::SpeedButton1Click);
+    connect(m_speedButton2, &QToolButton::clicked, this, &TFormSetting::SpeedButton2Click);
+    connect(m_chB1, &QCheckBox::stateChanged, this, &TFormSetting::ChB1Change);
+    connect(m_button1, &QPushButton::clicked, this, &TFormSetting::Button1Click);
+    connect(m_button2, &QPushButton::clicked, this, &TFormSetting::Button2Click);
+    connect(m_button3, &QPushButton::clicked, this, &TFormSetting::Button3Click);
+    connect(m_button4, &QPushButton::clicked, this, &TFormSetting::Button4Click);
+    connect(m_button5, &QPushButton::clicked, this, &TFormSetting::Button5Click);
+    connect(m_button6, &QPushButton::clicked, this, &TFormSetting::Button6Click);
+}
+
+void TFormSetting::presetNextFileName(const QString &path)
+{
+    s_presetFileName = path;
+}
+
+void TFormSetting::setRemoteSessionProbe(std::function<bool()> probe)
+{
+    m_remoteSession = std::move(probe);
+}
+
+TFormSetting::Kind TFormSetting::installKind() const
+{
+    const bool remote = m_remoteSession ? m_remoteSession() : Desktop::isRemoteSession();
+    switch (medocInstallKind(m_ctx.Connect.Path_Medoc, remote)) {
+    case MedocInstallKind::ServerOrTerminal:
+        return Kind::NetworkClient;
+    case MedocInstallKind::Local:
+        return Kind::Local;
+    case MedocInstallKind::Workstation:
+        return Kind::Station;
+    case MedocInstallKind::None:
+        break;
+    }
+    return Kind::Other;
+}
+
+void TFormSetting::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormSetting::FormShow()
+{
+    m_shown = true;
+    const std::optional<QRect> saved = SettingsWindowOps::readGeometry(m_ctx.ProgramFolder, GeometrySection);
+    if (saved) {
+        move(saved->topLeft());
+        resize(saved->size());
+    } else {
+        move(0, 0);
+    }
+
+    m_changed = false;
+    m_edited = false;
+    m_button2->setEnabled(false);
+    m_chB1->setEnabled(false);
+    m_edit2->setEnabled(true);
+    m_label2->setEnabled(true);
+
+    const LanguageTable &lng = m_ctx.lang;
+    const TConnect &c = m_ctx.Connect;
+    setWindowTitle(lng.lngSettingsForFirm + m_ctx.firmName + QLatin1Char('"')
+                   + QStringLiteral(", ЕДРПОУ - ") + c.EDRPOU + lng.lngBranchSeparator + c.Filiya_Medoc);
+
+    m_button1->setText(lng.lngCloseButton);
+    m_button2->setText(lng.lngSaveButton);
+    m_label1->setText(lng.lngDbFile);
+    m_chB1->setText(lng.lngAutoCloseMedoc);
+    m_button4->setText(lng.lngDesktopShortcut);
+    m_button5->setText(lng.lngStartMenuShortcut);
+
+    if (c.Medoc_baza.isEmpty()) {
+        defaul_set();
+        return;
+    }
+    switch (installKind()) {
+    case Kind::NetworkClient:
+        setNetworkHints();
+        m_edit1->setText(c.Medoc_baza);
+        m_edit2->setText(c.Medoc_server);
+        break;
+    case Kind::Local:
+        m_edit1->setToolTip(QString());
+        m_edit2->setToolTip(lng.lngHintLocalServer);
+        m_edit1->setText(c.Medoc_baza);
+        m_edit2->setText(c.Medoc_server);
+        m_chB1->setEnabled(true);
+        // The mark first, so the change handler sees no difference.
+        m_autoCloseMark = c.AutoCloseMedoc ? 1 : 0;
+        m_chB1->setChecked(c.AutoCloseMedoc);
+        break;
+    case Kind::Station:
+        setNetworkHints();
+        m_speedButton1->hide();
+        m_edit1->setText(c.Medoc_baza);
+        m_edit2->setText(c.Medoc_server);
+        break;
+    case Kind::Other:
+        break;
+    }
+}
+
+void TFormSetting::setNetworkHints()
+{
+    m_edit1->setToolTip(m_ctx.lang.lngHintServerDbFile);
+    m_edit2->setToolTip(m_ctx.lang.lngHintServer);
+}
+
+void TFormSetting::markChanged()
+{
+    m_changed = true;
+    m_button2->setEnabled(true);
+}
+
+void TFormSetting::defaul_set()
+{
+    const QString &pathMedoc = m_ctx.Connect.Path_Medoc;
+    switch (installKind()) {
+    case Kind::NetworkClient:
+        setNetworkHints();
+        m_edit1->setText(medocLocalDatabase(pathMedoc));
+        m_edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
+        m_chB1->setEnabled(false);
+        markChanged();
+        break;
+    case Kind::Local:
+        m_edit1->setToolTip(QString());
+        m_edit2->setToolTip(m_ctx.lang.lngHintLocalServer);
+        m_edit1->setText(medocLocalDatabase(pathMedoc));
+        m_chB1->setEnabled(true);
+        markChanged();
+        break;
+    case Kind::Station:
+        setNetworkHints();
+        m_speedButton1->hide();
+        break;
+    case Kind::Other:
+        break;
+    }
+}
+
+void TFormSetting::Button6Click()
+{
+    defaul_set();
+}
+
+void TFormSetting::Edit1EditingDone()
+{
+    if (!m_edited)
+        return;
+    m_edited = false;
+    markChanged();
+}
+
+void TFormSetting::SpeedButton1Click()
+{
+    m_od1->setWindowTitle(QStringLiteral("Открыть файл..."));
+    m_od1->setNameFilter(QStringLiteral("Firebird database (*.fdb)"));
+    QString picked;
+    if (s_presetFileName) {
+        picked = *s_presetFileName;
+        s_presetFileName.reset();
+    } else if (m_od1->exec() == QDialog::Accepted && !m_od1->selectedFiles().isEmpty()) {
+        picked = m_od1->selectedFiles().constFirst();
+    }
+    if (picked.isEmpty())
+        return;
+    m_edit1->setText(QDir::toNativeSeparators(picked));
+    markChanged();
+}
+
+void TFormSetting::SpeedButton2Click()
+{
+    // Deliberately not a change: it only proposes this computer.
+    m_edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
+}
+
+void TFormSetting::ChB1Change()
+{
+    const int state = m_chB1->isChecked() ? 1 : 0;
+    if (state != m_autoCloseMark) {
+        m_autoCloseMark = AutoCloseChanged;
+        markChanged();
+    }
+}
+
+void TFormSetting::Button2Click()
+{
+    const bool autoClose = m_chB1->isChecked();
+    if (!SettingsWindowOps::saveDatabaseKeys(m_ctx.ProgramFolder, m_ctx.firmName, m_edit1->text(),
+                                             m_edit2->text(), autoClose)) {
+        // Nothing was written: the edits stay marked as unsaved.
+        throw TamblinError(QStringLiteral("Не вдалося записати файл ")
+                           + QDir::toNativeSeparators(m_ctx.ProgramFolder + QStringLiteral("FIRM_SETTINGS.INI")));
+    }
+    m_ctx.Connect.Medoc_baza = m_edit1->text();
+    m_ctx.Connect.Medoc_server = m_edit2->text();
+    m_ctx.Connect.AutoCloseMedoc = autoClose;
+    m_changed = false;
+    m_button2->setEnabled(false);
+    m_autoCloseMark = autoClose ? 1 : 0;
+}
+
+void TFormSetting::Button1Click()
+{
+    close();
+}
+
+void TFormSetting::Button3Click()
+{
+    MedocDatabase database(m_ctx.settings.dbPassword);
+    const bool remote = m_remoteSession ? m_remoteSession() : Desktop::isRemoteSession();
+    TestMedocConnection(m_ctx.Connect.Path_Medoc, m_edit1->text(), m_edit2->text(), m_chB1->isChecked(),
+                        database, m_ctx.lang, *m_ctx.ui, remote);
+}
+
+void TFormSetting::createShortcut(int folderKind)
+{
+    TShortcutMaker().CreateShortcut(folderKind, SettingsWindowOps::shortcutName(),
+                                    SettingsWindowOps::shortcutIcon(m_ctx.ProgramFolder), m_ctx.ProgramFolder,
+                                    SettingsWindowOps::shortcutTarget(m_ctx.ProgramFolder,
+                                                                      QCoreApplication::applicationDirPath()));
+}
+
+void TFormSetting::Button4Click()
+{
+    createShortcut(0);
+}
+
+void TFormSetting::Button5Click()
+{
+    createShortcut(2);
+}
+
+bool TFormSetting::FormCloseQuery()
+{
+    if (!m_changed)
+        return true;
+    const LanguageTable &lng = m_ctx.lang;
+    const DialogButton answer = m_ctx.ui->showMyDialog(lng.lngWarning, lng.lngSettingsChanged, Confirmation,
+                                                       buttonBit(Yes) | buttonBit(No), this);
+    return answer != No;
+}
+
+void TFormSetting::FormClose()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    SettingsWindowOps::writeGeometry(m_ctx.ProgramFolder, GeometrySection, QRect(pos(), size()));
+}
+
+void TFormSetting::done(int r)
+{
+    if (!FormCloseQuery())
+        return;
+    FormClose();
+    QDialog::done(r);
+}

@@ -1,0 +1,521 @@
+#include "medoc/MedocInstall.h"
+#include "platform/TamblinError.h"
+#include "settings/forms/TFormSetting.h"
+#include "shell/AppContext.h"
+#include "support/FakeInteraction.h"
+#include "support/FirebirdFixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray FirmFile =
+    "; supplied with the program\r\n"
+    "[Firm A]\r\n"
+    "EDRPOU=12345678\r\n"
+    "Filiya_Medoc=0\r\n"
+    "Path_Medoc=/opt/Medoc/ezvit.exe\r\n"
+    "Pass_Medoc=0A1B2C\r\n"
+    "Medoc_baza=/srv/old/Zvit.fdb\r\n"
+    "Medoc_server=oldhost/3050\r\n"
+    "AutoCloseMedoc=1\r\n"
+    "[Firm B]\r\n"
+    "Medoc_baza=b.fdb\r\n";
+}
+
+class TestFormSetting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultsForNetworkClient_data();
+    void defaultsForNetworkClient();
+    void unknownProgramNameFillsNothing_data();
+    void unknownProgramNameFillsNothing();
+    void localWithAutoClose();
+    void stationHidesBrowse();
+    void captionAndTexts();
+    void speedButton2DoesNotMarkChanged();
+    void unsavedQuestion_data();
+    void unsavedQuestion();
+    void saveWritesOnlyThreeKeys();
+    void saveFailureKeepsEdits();
+    void browseForFile();
+    void editingMarksChanged();
+    void resetRestoresDefaults();
+    void geometryKept();
+    void shortcuts();
+    void testConnectionSucceeds();
+    void testConnectionReportsDatabaseError();
+
+private:
+    template<typename T> T *child(const char *name) const
+    {
+        T *w = m_form->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("control %s missing", name);
+        return w;
+    }
+    QString folder() const { return m_ctx->ProgramFolder; }
+    void writeFirmFile(const QByteArray &data);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<FakeInteraction> m_ui;
+    std::unique_ptr<TFormSetting> m_form;
+    bool m_remote = false;
+};
+
+void TestFormSetting::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_ui = std::make_unique<FakeInteraction>();
+    m_ctx = std::make_unique<AppContext>();
+    m_ctx->lang.load(QStringLiteral("uk"));
+    m_ctx->ui = m_ui.get();
+    m_ctx->ProgramFolder = m_dir->path() + QLatin1Char('/');
+    m_ctx->settings.dbPassword = FirebirdFixture::password();
+    m_ctx->firmName = QStringLiteral("Firm A");
+    m_ctx->Connect.FirmName = QStringLiteral("Firm A");
+    m_ctx->Connect.EDRPOU = QStringLiteral("12345678");
+    m_ctx->Connect.Filiya_Medoc = QStringLiteral("0");
+    m_remote = false;
+    m_form = std::make_unique<TFormSetting>(*m_ctx);
+    m_form->setRemoteSessionProbe([this] { return m_remote; });
+    writeFirmFile(FirmFile);
+}
+
+void TestFormSetting::cleanup()
+{
+    m_form.reset();
+    m_ctx.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+void TestFormSetting::writeFirmFile(const QByteArray &data)
+{
+    QFile f(folder() + QStringLiteral("FIRM_SETTINGS.INI"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+void TestFormSetting::defaultsForNetworkClient_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("ezvitnet.exe") << "ezvitnet.exe" << false;
+    QTest::newRow("ezvit.exe in a remote session") << "ezvit.exe" << true;
+}
+
+void TestFormSetting::defaultsForNetworkClient()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, remote);
+    m_remote = remote;
+    const QString pathMedoc = QStringLiteral("/opt/Medoc/") + program;
+    m_ctx->Connect.Path_Medoc = pathMedoc;
+    m_ctx->Connect.Medoc_baza.clear();
+    m_form->show();
+
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), medocLocalDatabase(pathMedoc));
+    QVERIFY(child<QLineEdit>("Edit1")->text().startsWith(QStringLiteral("/opt/Medoc/")));
+    QVERIFY(child<QLineEdit>("Edit1")->text().endsWith(QStringLiteral("Zvit.fdb")));
+    QCOMPARE(child<QLineEdit>("Edit2")->text(), GetComputerNameText() + QStringLiteral("/3050"));
+    QCOMPARE(child<QLineEdit>("Edit1")->toolTip(), m_ctx->lang.lngHintServerDbFile);
+    QCOMPARE(child<QLineEdit>("Edit2")->toolTip(), m_ctx->lang.lngHintServer);
+    QVERIFY(child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(!child<QCheckBox>("ChB1")->isEnabled());
+    QVERIFY(m_form->changed());
+
+    // Closing asks the unsaved-changes question.
+    m_ui->answers.enqueue(Yes);
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
+    QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Дані налаштування були змінені.\r\n\r\nВи хочете вийти без збереження?"));
+    QCOMPARE(m_ui->dialogs[0].kind, Confirmation);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(Yes) | buttonBit(No));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(readAll(folder() + QStringLiteral("FIRM_SETTINGS.INI")), FirmFile);
+    QVERIFY(m_ctx->Connect.Medoc_baza.isEmpty());
+}
+
+void TestFormSetting::unknownProgramNameFillsNothing_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("baza");
+    QTest::newRow("EZVIT.EXE, no database") << "EZVIT.EXE" << "";
+    QTest::newRow("Ezvitnet.exe, no database") << "Ezvitnet.exe" << "";
+    QTest::newRow("EZVIT.EXE with database") << "EZVIT.EXE" << "/srv/Zvit.fdb";
+    QTest::newRow("empty path") << "" << "";
+}
+
+void TestFormSetting::unknownProgramNameFillsNothing()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, baza);
+    m_ctx->Connect.Path_Medoc = program.isEmpty() ? QString() : QStringLiteral("/opt/Medoc/") + program;
+    m_ctx->Connect.Medoc_baza = baza;
+    m_ctx->Connect.Medoc_server = QStringLiteral("host/3050");
+    m_form->show();
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QString());
+    QCOMPARE(child<QLineEdit>("Edit2")->text(), QString());
+    QCOMPARE(child<QLineEdit>("Edit1")->toolTip(), QString());
+    QCOMPARE(child<QLineEdit>("Edit2")->toolTip(), QString());
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(!child<QCheckBox>("ChB1")->isEnabled());
+    QVERIFY(!m_form->changed());
+}
+
+void TestFormSetting::localWithAutoClose()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/opt/Medoc/db/Zvit.fdb");
+    m_ctx->Connect.Medoc_server = QString();
+    m_ctx->Connect.AutoCloseMedoc = true;
+    m_form->show();
+
+    auto *chb1 = child<QCheckBox>("ChB1");
+    auto *button2 = child<QPushButton>("Button2");
+    QVERIFY(chb1->isEnabled());
+    QVERIFY(chb1->isChecked());
+    QVERIFY(!button2->isEnabled());
+    QCOMPARE(m_form->rememberedAutoClose(), 1);
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("/opt/Medoc/db/Zvit.fdb"));
+    QCOMPARE(child<QLineEdit>("Edit2")->toolTip(), m_ctx->lang.lngHintLocalServer);
+    QCOMPARE(child<QLineEdit>("Edit1")->toolTip(), QString());
+
+    chb1->click();
+    QVERIFY(!chb1->isChecked());
+    QVERIFY(button2->isEnabled());
+    QCOMPARE(m_form->rememberedAutoClose(), TFormSetting::AutoCloseChanged);
+    chb1->click();
+    QVERIFY(chb1->isChecked());
+    QVERIFY(button2->isEnabled());
+    QVERIFY(m_form->changed());
+
+    // After saving, the saved state is the remembered one again.
+    QTest::mouseClick(button2, Qt::LeftButton);
+    QVERIFY(!button2->isEnabled());
+    QCOMPARE(m_form->rememberedAutoClose(), 1);
+    chb1->click();
+    QVERIFY(button2->isEnabled());
+}
+
+void TestFormSetting::stationHidesBrowse()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/station.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("C:\\Medoc\\db\\Zvit.fdb");
+    m_ctx->Connect.Medoc_server = QStringLiteral("srv/3050");
+    m_form->show();
+    QVERIFY(child<QToolButton>("SpeedButton1")->isHidden());
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("C:\\Medoc\\db\\Zvit.fdb"));
+    QCOMPARE(child<QLineEdit>("Edit2")->text(), QStringLiteral("srv/3050"));
+    QCOMPARE(child<QLineEdit>("Edit2")->toolTip(), m_ctx->lang.lngHintServer);
+    QVERIFY(!child<QCheckBox>("ChB1")->isEnabled());
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+}
+
+void TestFormSetting::captionAndTexts()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
+    m_ctx->firmName = QStringLiteral("ТОВ Ромашка");
+    m_ctx->Connect.Filiya_Medoc = QStringLiteral("2");
+    m_form->show();
+    QCOMPARE(m_form->objectName(), QStringLiteral("FormSetting"));
+    QCOMPARE(m_form->windowTitle(),
+             QStringLiteral("Налаштування для підприємства \"ТОВ Ромашка\", ЕДРПОУ - 12345678, філія - 2"));
+    QCOMPARE(child<QPushButton>("Button1")->text(), QStringLiteral("Зачинити"));
+    QCOMPARE(child<QPushButton>("Button2")->text(), QStringLiteral("Зберіги"));
+    QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("Файл бази даних"));
+    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("Сервер"));
+    QCOMPARE(child<QCheckBox>("ChB1")->text(), QStringLiteral("Зачиняти M.E.Doc автоматично"));
+    QCOMPARE(child<QPushButton>("Button4")->text(), QStringLiteral("Створити піктограму на робочому столі"));
+    QCOMPARE(child<QPushButton>("Button5")->text(), QStringLiteral("Створити іконку в меню \"Пуск\""));
+    QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Test"));
+    QCOMPARE(child<QPushButton>("Button6")->text(), QStringLiteral("Сбросить"));
+    QCOMPARE(child<QToolButton>("SpeedButton1")->text(), QStringLiteral("..."));
+    QCOMPARE(child<QToolButton>("SpeedButton2")->text(), QStringLiteral("..."));
+    QVERIFY(m_form->findChild<QObject *>(QStringLiteral("od1")));
+}
+
+void TestFormSetting::speedButton2DoesNotMarkChanged()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/srv/Zvit.fdb");
+    m_ctx->Connect.Medoc_server = QStringLiteral("oldhost/3050");
+    m_form->show();
+    QTest::mouseClick(child<QToolButton>("SpeedButton2"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("Edit2")->text(), GetComputerNameText() + QStringLiteral("/3050"));
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(!m_form->changed());
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(m_ui->dialogs.isEmpty());
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("oldhost/3050"));
+}
+
+void TestFormSetting::unsavedQuestion_data()
+{
+    QTest::addColumn<int>("closeBy");  // 0 Button1, 1 close box, 2 Escape
+    QTest::newRow("Button1") << 0;
+    QTest::newRow("close box") << 1;
+    QTest::newRow("Escape") << 2;
+}
+
+void TestFormSetting::unsavedQuestion()
+{
+    QFETCH(int, closeBy);
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/srv/old/Zvit.fdb");
+    m_ctx->Connect.Medoc_server = QStringLiteral("oldhost/3050");
+    m_form->show();
+    TFormSetting::presetNextFileName(QStringLiteral("/srv/new/Zvit.fdb"));
+    QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QVERIFY(m_form->changed());
+
+    auto closeWindow = [&] {
+        if (closeBy == 0)
+            QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+        else if (closeBy == 1)
+            m_form->close();
+        else
+            QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    };
+    m_ui->answers.enqueue(No);
+    closeWindow();
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("/srv/new/Zvit.fdb"));
+
+    m_ui->answers.enqueue(Yes);
+    closeWindow();
+    QCOMPARE(m_ui->dialogs.size(), 2);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(readAll(folder() + QStringLiteral("FIRM_SETTINGS.INI")), FirmFile);
+    QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("/srv/old/Zvit.fdb"));
+}
+
+void TestFormSetting::saveWritesOnlyThreeKeys()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/srv/old/Zvit.fdb");
+    m_ctx->Connect.Medoc_server = QStringLiteral("oldhost/3050");
+    m_ctx->Connect.AutoCloseMedoc = true;
+    m_form->show();
+    TFormSetting::presetNextFileName(QStringLiteral("/srv/new/Zvit.fdb"));
+    QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    child<QLineEdit>("Edit2")->setText(QStringLiteral("newhost/3051"));
+    child<QCheckBox>("ChB1")->click();
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+
+    QByteArray expected = FirmFile;
+    expected.replace("Medoc_baza=/srv/old/Zvit.fdb", "Medoc_baza=/srv/new/Zvit.fdb");
+    expected.replace("Medoc_server=oldhost/3050", "Medoc_server=newhost/3051");
+    expected.replace("AutoCloseMedoc=1", "AutoCloseMedoc=0");
+    QCOMPARE(readAll(folder() + QStringLiteral("FIRM_SETTINGS.INI")), expected);
+    QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("/srv/new/Zvit.fdb"));
+    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("newhost/3051"));
+    QCOMPARE(m_ctx->Connect.AutoCloseMedoc, false);
+    QVERIFY(!m_form->changed());
+    QVERIFY(!child<QPushButton>("Button2")->isEnabled());
+
+    // Saved: closing asks nothing.
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(m_ui->dialogs.isEmpty());
+    QVERIFY(!m_form->isVisible());
+}
+
+void TestFormSetting::saveFailureKeepsEdits()
+{
+    QVERIFY(QFile::remove(folder() + QStringLiteral("FIRM_SETTINGS.INI")));
+    QVERIFY(QDir(folder()).mkdir(QStringLiteral("FIRM_SETTINGS.INI")));
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
+    m_ctx->Connect.Medoc_baza.clear();
+    m_form->show();
+    QVERIFY(m_form->changed());
+    QVERIFY_THROWS_EXCEPTION(TamblinError, m_form->Button2Click());
+    QVERIFY(m_form->changed());
+    QVERIFY(child<QPushButton>("Button2")->isEnabled());
+    QVERIFY(m_ctx->Connect.Medoc_baza.isEmpty());
+}
+
+void TestFormSetting::browseForFile()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/srv/old/Zvit.fdb");
+    m_form->show();
+    TFormSetting::presetNextFileName(QString());  // cancelled
+    QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("/srv/old/Zvit.fdb"));
+    QVERIFY(!m_form->changed());
+    auto *od1 = m_form->findChild<QFileDialog *>(QStringLiteral("od1"));
+    QVERIFY(od1);
+    QCOMPARE(od1->windowTitle(), QStringLiteral("Открыть файл..."));
+    QCOMPARE(od1->nameFilters(), QStringList{QStringLiteral("Firebird database (*.fdb)")});
+
+    TFormSetting::presetNextFileName(QStringLiteral("/data/Зві т/Zvit.fdb"));
+    QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(QStringLiteral("/data/Зві т/Zvit.fdb")));
+    QVERIFY(m_form->changed());
+    QVERIFY(child<QPushButton>("Button2")->isEnabled());
+}
+
+void TestFormSetting::editingMarksChanged()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/srv/Zvit.fdb");
+    m_ctx->Connect.Medoc_server = QStringLiteral("srv/3050");
+    m_form->show();
+    auto *edit2 = child<QLineEdit>("Edit2");
+    // Leaving an edit that was not typed into changes nothing.
+    emit edit2->editingFinished();
+    QVERIFY(!m_form->changed());
+    edit2->setFocus();
+    QTest::keyClicks(edit2, QStringLiteral("1"));
+    QVERIFY(!m_form->changed());
+    QTest::keyClick(edit2, Qt::Key_Return);
+    QVERIFY(m_form->changed());
+    QVERIFY(child<QPushButton>("Button2")->isEnabled());
+    QCOMPARE(edit2->text(), QStringLiteral("srv/30501"));
+}
+
+void TestFormSetting::resetRestoresDefaults()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/elsewhere/Zvit.fdb");
+    m_ctx->Connect.Medoc_server = QStringLiteral("keep/3050");
+    m_form->show();
+    QVERIFY(!m_form->changed());
+    QTest::mouseClick(child<QPushButton>("Button6"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), medocLocalDatabase(QStringLiteral("/opt/Medoc/ezvit.exe")));
+    QCOMPARE(child<QLineEdit>("Edit2")->text(), QStringLiteral("keep/3050"));  // local: server untouched
+    QVERIFY(child<QCheckBox>("ChB1")->isEnabled());
+    QVERIFY(m_form->changed());
+}
+
+void TestFormSetting::geometryKept()
+{
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
+    m_form->show();
+    QCOMPARE(m_form->pos(), QPoint(0, 0));
+    m_form->move(30, 40);
+    m_form->resize(480, 280);
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    const QByteArray settings = readAll(folder() + QStringLiteral("SETTINGS.INI"));
+    QVERIFY(settings.contains("[FormSetting]"));
+    QVERIFY(settings.contains("Width=480"));
+    QVERIFY(settings.contains("Height=280"));
+
+    auto second = std::make_unique<TFormSetting>(*m_ctx);
+    second->show();
+    QCOMPARE(second->pos(), m_form->pos());
+    QCOMPARE(second->size(), QSize(480, 280));
+}
+
+void TestFormSetting::shortcuts()
+{
+    QTemporaryDir home;
+    const QString desktop = home.path() + QStringLiteral("/Desktop");
+    const QString data = home.path() + QStringLiteral("/data");
+    QVERIFY(QDir().mkpath(desktop));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/applications")));
+    qputenv("XDG_DESKTOP_DIR", desktop.toUtf8());
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
+    m_form->show();
+    QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("Button5"), Qt::LeftButton);
+    qunsetenv("XDG_DESKTOP_DIR");
+    qunsetenv("XDG_DATA_HOME");
+
+    QCOMPARE(QDir(desktop).entryList(QDir::Files), QStringList{QStringLiteral("Tamblin.desktop")});
+    QCOMPARE(QDir(data + QStringLiteral("/applications")).entryList(QDir::Files),
+             QStringList{QStringLiteral("Tamblin.desktop")});
+    const QString entry = QString::fromUtf8(readAll(desktop + QStringLiteral("/Tamblin.desktop")));
+    QVERIFY2(entry.contains(QStringLiteral("Name=Tamblin")), qPrintable(entry));
+    QVERIFY2(entry.contains(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamblin"))),
+             qPrintable(entry));
+    QVERIFY2(entry.contains(folder() + QStringLiteral("logo.ico")), qPrintable(entry));
+}
+
+void TestFormSetting::testConnectionSucceeds()
+{
+    FirebirdFixture fb;
+    QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
+    const QString path = fb.createDatabase();
+    QVERIFY2(!path.isEmpty(), qPrintable(fb.errorString()));
+
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("/saved/elsewhere.fdb");
+    m_ctx->Connect.Medoc_server = QStringLiteral("savedhost/3050");
+    m_form->show();
+    // The values being edited are tested, not the saved ones.
+    child<QLineEdit>("Edit1")->setText(path);
+    child<QLineEdit>("Edit2")->setText(QString());
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Інформація"));
+    QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("З`єднання встановлено."));
+    QCOMPARE(m_ui->dialogs[0].kind, Information);
+    QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("/saved/elsewhere.fdb"));
+
+    if (!FirebirdFixture::serverRunning())
+        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+    child<QLineEdit>("Edit2")->setText(FirebirdFixture::serverAddress());
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    QCOMPARE(m_ui->dialogs.size(), 2);
+    QCOMPARE(m_ui->dialogs[1].text, QStringLiteral("З`єднання встановлено."));
+    QCOMPARE(readAll(folder() + QStringLiteral("FIRM_SETTINGS.INI")), FirmFile);
+}
+
+void TestFormSetting::testConnectionReportsDatabaseError()
+{
+    FirebirdFixture fb;
+    QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
+    m_form->show();
+    child<QLineEdit>("Edit1")->setText(fb.folder() + QStringLiteral("no-such-file.fdb"));
+    child<QLineEdit>("Edit2")->setText(QString());
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Помилка"));
+    QCOMPARE(m_ui->dialogs[0].kind, Error);
+    const QString text = m_ui->dialogs[0].text;
+    QVERIFY(!text.isEmpty());
+    QVERIFY(text != QStringLiteral("З`єднання встановлено."));
+    // The database's own words about the missing file, without the password.
+    QVERIFY2(text.contains(QStringLiteral("no-such-file.fdb")) || text.contains(QStringLiteral("I/O"), Qt::CaseInsensitive),
+             qPrintable(text));
+    QVERIFY(!text.contains(FirebirdFixture::password()));
+}
+
+QTEST_MAIN(TestFormSetting)
+#include "tst_formsetting.moc"
