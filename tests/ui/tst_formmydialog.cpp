@@ -87,6 +87,8 @@ private slots:
             QPushButton *b = button(name);
             QVERIFY2(b, name);
             QCOMPARE(b->size(), QSize(100, 25));
+            QVERIFY2(!b->icon().isNull(), name);
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         }
         QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMaximizeButtonHint));

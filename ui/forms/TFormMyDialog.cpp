@@ -74,6 +74,58 @@ QIcon starIcon()
     return QIcon(pm);
 }
 
+// A ball like the style's Yes and No pictures, for the buttons the style has no picture for.
+void drawBall(QPainter &p, const QPointF &centre, double radius, const QColor &colour)
+{
+    QRadialGradient shade(centre - QPointF(radius / 3, radius / 3), radius * 1.4);
+    shade.setColorAt(0, colour.lighter(160));
+    shade.setColorAt(1, colour.darker(130));
+    p.setBrush(shade);
+    p.setPen(QPen(colour.darker(170), 0.8));
+    p.drawEllipse(centre, radius, radius);
+}
+
+QIcon drawnButtonPicture(DialogButton button)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor green(90, 170, 70), red(200, 60, 50), blue(40, 110, 200), grey(130, 130, 130);
+    switch (button) {
+    case Abort:
+        drawBall(p, {8, 8}, 6.5, red);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(QPointF(5, 8), QPointF(11, 8));
+        break;
+    case Retry:
+        p.setPen(QPen(blue, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3, 10, 10), 60 * 16, 280 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(blue);
+        p.drawPolygon(QPolygonF({QPointF(9.5, 0.5), QPointF(14, 4), QPointF(9, 6.5)}));
+        break;
+    case Ignore:
+        drawBall(p, {8, 8}, 6.5, grey);
+        p.setPen(QPen(Qt::white, 1.8));
+        p.drawLine(QPointF(4.5, 11.5), QPointF(11.5, 4.5));
+        break;
+    case All:
+    case YesToAll:
+        drawBall(p, {5.5, 9}, 4.5, green);
+        drawBall(p, {10.5, 7}, 4.5, green);
+        break;
+    case NoToAll:
+        drawBall(p, {5.5, 9}, 4.5, red);
+        drawBall(p, {10.5, 7}, 4.5, red);
+        break;
+    default:
+        return {};
+    }
+    return QIcon(pm);
+}
+
 } // namespace
 
 TFormMyDialog::TFormMyDialog(const LanguageTable &lang, QWidget *parent)
@@ -111,7 +163,9 @@ TFormMyDialog::TFormMyDialog(const LanguageTable &lang, QWidget *parent)
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
         button->setDefault(false);
-        const QIcon picture = style()->standardIcon(spec.picture, nullptr, button);
+        QIcon picture = style()->standardIcon(spec.picture, nullptr, button);
+        if (picture.isNull())
+            picture = drawnButtonPicture(static_cast<DialogButton>(m_buttons.size()));
         if (!picture.isNull())
             button->setIcon(picture);
         button->setIconSize(QSize(16, 16));
