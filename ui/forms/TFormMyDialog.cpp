@@ -23,7 +23,7 @@ QList<DialogButton> &presetAnswers()
     return answers;
 }
 
-struct ButtonSpec
+struct ButtonInfo
 {
     const char *name;
     QString LanguageTable::*caption;
@@ -31,7 +31,7 @@ struct ButtonSpec
 };
 
 // DialogButton order.
-const ButtonSpec kButtons[] = {
+const ButtonInfo kButtons[] = {
     {"SpeedButtonYes", &LanguageTable::lngYes, QStyle::SP_DialogYesButton},
     {"SpeedButtonNo", &LanguageTable::lngNo, QStyle::SP_DialogNoButton},
     {"SpeedButtonOK", &LanguageTable::lngOK, QStyle::SP_DialogOkButton},
@@ -155,15 +155,15 @@ TFormMyDialog::TFormMyDialog(const LanguageTable &lang, QWidget *parent)
     m_label1->setMargin(0);
     m_label1->setIndent(0);
 
-    for (const ButtonSpec &spec : kButtons) {
+    for (const ButtonInfo &info : kButtons) {
         auto *button = new QPushButton(this);
-        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setObjectName(QString::fromLatin1(info.name));
         // Like speed buttons these never take the focus, so a stray Enter or Space cannot
         // answer a question; Esc and the close box give the close result.
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
         button->setDefault(false);
-        QIcon picture = style()->standardIcon(spec.picture, nullptr, button);
+        QIcon picture = style()->standardIcon(info.picture, nullptr, button);
         if (picture.isNull())
             picture = drawnButtonPicture(static_cast<DialogButton>(m_buttons.size()));
         if (!picture.isNull())
