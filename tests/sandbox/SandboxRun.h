@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// One installation of the M.E.Doc stand-in in a temporary folder, and its process.
+class SandboxRun
+{
+public:
+    SandboxRun();
+    ~SandboxRun();
+
+    // medoc-sandbox --install <folder> --seed <seed>; false with errorString() on failure.
+    bool install(const QString &seed = QStringLiteral(SANDBOX_SEED));
+    // Starts <folder>/ezvit.exe with --control-stdin and the given arguments.
+    bool start(const QStringList &arguments = {});
+    // Waits until medoc.ZApplication answers; false when the process ended or 60 s passed.
+    bool waitForServer();
+    // Asks the stand-in to end as a user closing its window would; true when it ended cleanly.
+    bool quit();
+    void kill();
+
+    QString folder() const { return m_dir.path(); }
+    QString databasePath() const { return m_dir.path() + QStringLiteral("/db/Zvit.fdb"); }
+    QProcess &process() { return m_process; }
+    QString errorString() const { return m_error; }
+    // Every line of journal.jsonl, each parsed (an unparsable line gives an empty object).
+    QList<QJsonObject> journal() const;
+    // The journal's "call" entries only.
+    QList<QJsonObject> calls() const;
+
+    // A connection of the test's own embedded engine to the database; check isOpen().
+    QSqlDatabase openDatabase(const QString &connectionName);
+    static void closeDatabase(const QString &connectionName);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_error;
+};

@@ -1,0 +1,56 @@
+#include "SandboxRun.h"
+
+#include "platform/Desktop.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+class TestMedocSandboxWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titledWindowClosesOnRequest();
+};
+
+void TestMedocSandboxWindow::initTestCase()
+{
+    qputenv("TAMBLIN_AUTOMATION_SCOPE",
+            QByteArray("tst-medocsandboxwindow-") + QByteArray::number(QCoreApplication::applicationPid()));
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (run under xvfb-run)");
+}
+
+void TestMedocSandboxWindow::titledWindowClosesOnRequest()
+{
+    SandboxRun run;
+    QVERIFY2(run.install(), qPrintable(run.errorString()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    run.process().setProcessEnvironment(env);
+    QVERIFY(run.start({QStringLiteral("-org"), QStringLiteral("12345678")}));
+    QVERIFY(run.waitForServer());
+
+    quint64 window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        for (const Desktop::TopWindow &w : Desktop::topLevelWindows()) {
+            if (w.title == QLatin1String("M.E.DOC IS - sandbox"))
+                window = w.id;
+        }
+        return window != 0;
+    }()), 30000);
+
+    QVERIFY(Desktop::requestClose(window));
+    QVERIFY(run.process().waitForFinished(30000));
+    QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process().exitCode(), 0);
+    const QList<QJsonObject> journal = run.journal();
+    QVERIFY(!journal.isEmpty());
+    QCOMPARE(journal.last().value(QStringLiteral("event")).toString(), QStringLiteral("exit"));
+    for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+        QVERIFY(w.title != QLatin1String("M.E.DOC IS - sandbox"));
+}
+
+QTEST_MAIN(TestMedocSandboxWindow)
+#include "tst_medocsandboxwindow.moc"
