@@ -20,7 +20,7 @@ class TFormInputPathFBBase : public QDialog
 
 public:
     static constexpr int DesignedWidth = 460;
-    static constexpr int DesignedHeight = 290;
+    static constexpr int DesignedHeight = 230;
 
     // scanner: the port scanner window it opens; nullptr makes one of its own.
     explicit TFormInputPathFBBase(AppContext &ctx, TFormScanPort *scanner = nullptr,
