@@ -62,6 +62,7 @@ Response AutomationConnection::roundTrip(const Request &request)
     const int timeoutMs = Automation::callTimeout();
     QDeadlineTimer deadline(timeoutMs);
     m_socket->write(frame(payload));
+    m_socket->flush();
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
             fail(m_socket->state() == QLocalSocket::ConnectedState
