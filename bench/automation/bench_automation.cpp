@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,6 +32,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot install the stand-in\n");
         return 1;
     }
+    // BENCH_NO_JOURNAL=1: a folder in the journal's place, so the stand-in writes none.
+    if (qEnvironmentVariableIsSet("BENCH_NO_JOURNAL"))
+        QDir(dir.path()).mkdir(QStringLiteral("journal.jsonl"));
     QProcess sandbox;
     sandbox.start(dir.path() + QStringLiteral("/ezvit.exe"), {QStringLiteral("--control-stdin")});
     AutomationPtr root;
