@@ -36,8 +36,11 @@ private:
         env.insert(QStringLiteral("TAMBLIN_PROGRAM_FOLDER"), m_dir->path());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(program(), arguments);
         m_processes.append(p);
+        if (!p->waitForStarted(10000))
+            qWarning("tamblin did not start: %s", qPrintable(p->errorString()));
         return p;
     }
     static bool waitForWindow(const QString &title, int ms = 15000)
@@ -51,12 +54,25 @@ private:
         }
         return false;
     }
-    static bool closeWindow(const QString &title)
+    // Retries until the window takes the request (QTRY_* would evaluate it once more after).
+    static bool closeWindow(const QString &title, int ms = 10000)
     {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (closeWindowOnce(title))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    static bool closeWindowOnce(const QString &title)
+    {
+        // Qt's hidden group leader may carry the same title; it takes no close request.
+        bool asked = false;
         for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
             if (w.title == title)
-                return Desktop::requestClose(w.id);
-        return false;
+                asked = Desktop::requestClose(w.id) || asked;
+        return asked;
     }
 
 private slots:
@@ -123,7 +139,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QProcess *p = start(arguments);
         QVERIFY(waitForWindow(QStringLiteral("Tamblin")));
-        QTRY_VERIFY_WITH_TIMEOUT(closeWindow(QStringLiteral("Tamblin")), 5000);
+        QVERIFY(closeWindow(QStringLiteral("Tamblin")));
         QVERIFY(p->waitForFinished(15000));
         // Nothing written: no handle, no state.
         QVERIFY(!QFile::exists(path(QStringLiteral("SETTINGS.INI"))));
@@ -144,7 +160,7 @@ private slots:
         QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("nofirm.txt")),
                              QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
         QVERIFY(waitForWindow(QStringLiteral("Попередження")));
-        QTRY_VERIFY_WITH_TIMEOUT(closeWindow(QStringLiteral("Попередження")), 5000);
+        QVERIFY(closeWindow(QStringLiteral("Попередження")));
         QVERIFY(p->waitForFinished(15000));
         QVERIFY(QFile::exists(path(QStringLiteral("rows.txt"))));
     }

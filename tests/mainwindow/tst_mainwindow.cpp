@@ -1,4 +1,4 @@
-#include "FakeInteraction.h"
+#include "support/FakeInteraction.h"
 #include "settings/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
