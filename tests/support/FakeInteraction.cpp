@@ -1,4 +1,6 @@
-#include "FakeInteraction.h"
+#include "support/FakeInteraction.h"
+
+#include "ui/DialogLayout.h"
 
 DialogButton FakeInteraction::showMyDialog(const QString &caption, const QString &text,
                                            DialogKind kind, DialogButtons buttons, QObject *)
@@ -8,12 +10,8 @@ DialogButton FakeInteraction::showMyDialog(const QString &caption, const QString
         onDialog();
     if (!answers.isEmpty())
         return answers.dequeue();
-    // What closing the dialog by its close box returns: the last shown of No, OK, Cancel, Ignore.
-    DialogButton result = Yes;
-    for (DialogButton b : {No, OK, Cancel, Ignore})
-        if (buttons & buttonBit(b))
-            result = b;
-    return result;
+    // What closing the dialog by its close box returns.
+    return DialogLayout::closeResultFor(buttons);
 }
 
 void FakeInteraction::showMarquee(const QString &text)
