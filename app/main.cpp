@@ -1,4 +1,7 @@
 #include "app/TamblinApplication.h"
+#include "dbserver/forms/TFormInputPathFBBase.h"
+#include "dbserver/forms/TFormScanPort.h"
+#include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
 #include "shell/forms/TFormGovQry.h"
 #include "ui/forms/TFormMarquee.h"
@@ -16,11 +19,17 @@ int main(int argc, char *argv[])
 
     // Windows in their fixed order, the main window first; the others stay hidden until used.
     TFormGovQry mainWindow(context, parameters);
+    TFormSetting settingsWindow(context, &mainWindow);
     TFormMarquee marquee(&mainWindow);
     TFormMyDialog dialog(context.lang);
+    TFormScanPort scanPortWindow(context, &mainWindow);
+    TFormInputPathFBBase serverPathWindow(context, &scanPortWindow, &mainWindow);
+
     WidgetInteraction interaction(&dialog, &marquee, &mainWindow);
     context.ui = &interaction;
     app.setErrorReport(&interaction, &context.lang);
+    mainWindow.setShowSettingsWindow([&settingsWindow] { settingsWindow.exec(); });
+    mainWindow.setShowServerPathWindow([&serverPathWindow] { serverPathWindow.exec(); });
 
     mainWindow.show();
     return app.exec();

@@ -91,3 +91,12 @@ bool AskForDatabaseSettings(const QString &firmName, const TConnect &c,
         showSettingsWindow();
     return true;
 }
+
+bool FirebirdFilesBesideProgram()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}

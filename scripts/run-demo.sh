@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds Tamblin and starts it on a demo set-up in build/demo: a program folder with two demo
-# firms in FIRM_SETTINGS.INI. Installs missing Debian packages first.
+# firms in FIRM_SETTINGS.INI, and the M.E.Doc stand-in installed in build/demo/medoc with a
+# seeded database. Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target tamblin tamblin-settings
+cmake --build build -j2 --target tamblin tamblin-settings medoc-sandbox
 
 demo="$PWD/build/demo"
 mkdir -p "$demo"
 cp -f build/app/tamblin build/app/tamblin-settings "$demo/"
+
+# The M.E.Doc stand-in's installation, with its database seeded once.
+if [ ! -f "$demo/medoc/db/Zvit.fdb" ]; then
+  build/sandbox/medoc/medoc-sandbox --install "$demo/medoc" --seed sandbox/medoc/demo-seed.sql
+fi
 
 if [ ! -f "$demo/FIRM_SETTINGS.INI" ]; then
   pass1=$(printf 'demo\n' | "$demo/tamblin-settings" encrypt)
@@ -21,6 +27,7 @@ Filiya_Medoc=0
 Path_Medoc=$demo/medoc/ezvit.exe
 Login_Medoc=demo
 Pass_Medoc=$pass1
+Medoc_baza=$demo/medoc/db/Zvit.fdb
 AutoCloseMedoc=1
 
 [ПП "Калина"]
@@ -29,6 +36,7 @@ Filiya_Medoc=1
 Path_Medoc=$demo/medoc/ezvit.exe
 Login_Medoc=demo
 Pass_Medoc=$pass1
+Medoc_baza=$demo/medoc/db/Zvit.fdb
 AutoCloseMedoc=1
 INI
 fi

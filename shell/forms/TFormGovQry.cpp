@@ -1,5 +1,8 @@
 #include "shell/forms/TFormGovQry.h"
 
+#include "medoc/FirebirdFiles.h"
+#include "medoc/MedocDatabase.h"
+#include "medoc/QueryTransfer.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "settings/FirmSettings.h"
@@ -31,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -285,6 +289,7 @@ void TFormGovQry::FormCreate()
     PrepareEmptyFolder(m_ctx.TempFolder);
     m_ctx.settings = ReadProgramSettings(m_ctx.ProgramFolder);
     CodePage::setCodePage(m_ctx.settings.codePage);
+    m_database = std::make_unique<MedocDatabase>(m_ctx.settings.dbPassword);
 
     m_cb1->clear();
     m_comboBox2->clear();
@@ -365,8 +370,29 @@ void TFormGovQry::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &TFormGovQry::FormShow);
 }
 
+MedocLink TFormGovQry::medocLink()
+{
+    return MedocLink{m_ctx.Connect,         m_ctx.lang,      *m_ctx.ui,
+                     *m_database,           m_ctx.DatabaseUnreachable,
+                     m_ctx.ProgramFolder,   m_ctx.firmName,  m_showServerPathWindow,
+                     {}};
+}
+
+void TFormGovQry::installFirebirdFiles()
+{
+    // Elsewhere the system's Firebird client and embedded engine serve the connection.
+    if (FirebirdFilesBesideProgram())
+        InstallFirebirdFiles(m_ctx.firmName, m_ctx.ProgramFolder, m_ctx.Connect.Path_Medoc, m_ctx.lang, *m_ctx.ui);
+}
+
+void TFormGovQry::askForDatabaseSettings()
+{
+    AskForDatabaseSettings(m_ctx.firmName, m_ctx.Connect, m_showSettingsWindow);
+}
+
 void TFormGovQry::FormShow()
 {
+    installFirebirdFiles();
     m_ctx.DatabaseUnreachable = true;
     if (m_ctx.automaticRun) {
         AutomaticRun();
@@ -433,6 +459,8 @@ void TFormGovQry::AutomaticRun()
         return;
     }
     LoadFirmSettings(firmName);
+    installFirebirdFiles();
+    askForDatabaseSettings();
     LoadTXT(p.rowsFile, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
     QFile::remove(p.rowsFile);
     QFile::remove(p.firmFile);
@@ -485,6 +513,8 @@ void TFormGovQry::FormDestroy()
 void TFormGovQry::cb1Change()
 {
     LoadFirmSettings(m_cb1->currentText());
+    installFirebirdFiles();
+    askForDatabaseSettings();
 }
 
 void TFormGovQry::RadioButton1Change()
@@ -545,9 +575,13 @@ void TFormGovQry::loadFile(const QString &fileName)
 
 void TFormGovQry::SpeedButton1Click()
 {
-    if (m_sg1Model->rowCount() == 0)
+    // A press while a transfer runs (its waits pump events) does nothing.
+    if (m_sg1Model->rowCount() == 0 || m_transferring)
         return;
-    // The transfer to M.E.Doc is attached here.
+    m_transferring = true;
+    const auto done = qScopeGuard([this] { m_transferring = false; });
+    MedocLink link = medocLink();
+    TransferQueryTable(link, *m_sg1Model, m_ctx.MedocOrgId, m_ctx.ExchangeDocId);
 }
 
 void TFormGovQry::ImageClick(int number)

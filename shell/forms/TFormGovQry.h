@@ -3,8 +3,11 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 struct AppContext;
+class MedocDatabase;
+struct MedocLink;
 class QButtonGroup;
 class QComboBox;
 class QPushButton;
@@ -42,8 +45,12 @@ public:
     void cb1Change();
     void loadFile(const QString &fileName);  // the load button's dispatch by extension
 
-    // Called once other windows exist and the settings window can be shown on demand.
+    // Windows created after this one, shown on demand.
     void setShowSettingsWindow(std::function<void()> show) { m_showSettingsWindow = std::move(show); }
+    void setShowServerPathWindow(std::function<void()> show) { m_showServerPathWindow = std::move(show); }
+
+    // The database link over the application's records; valid while this window lives.
+    MedocLink medocLink();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -55,6 +62,8 @@ private:
     void FormDestroy();
     void AutomaticRun();
     void LoadFirmSettings(const QString &firmName);
+    void installFirebirdFiles();
+    void askForDatabaseSettings();
     void ImageClick(int number);
     void buildUi();
     QToolButton *toolButton(const QString &name, const QIcon &icon);
@@ -67,6 +76,9 @@ private:
     bool m_shown = false;
     bool m_terminated = false;
     std::function<void()> m_showSettingsWindow;
+    std::function<void()> m_showServerPathWindow;
+    std::unique_ptr<MedocDatabase> m_database;
+    bool m_transferring = false;
 
     QComboBox *m_cb1 = nullptr;
     QToolButton *m_speedButton6 = nullptr;

@@ -1,0 +1,224 @@
+#include "SandboxRun.h"
+#include "platform/Desktop.h"
+#include "settings/IniFile.h"
+#include "settings/PasswordCodec.h"
+
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+// One transfer from the command line against the M.E.Doc stand-in: the program starts the
+// stand-in, writes the query document through automation, asks the user to close M.E.Doc,
+// enters the query into the journal table and starts M.E.Doc again.
+class TestTransferEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<SandboxRun> m_sandbox;
+    QProcess *m_tamblin = nullptr;
+    QString m_scope;
+
+    QString path(const QString &name) const { return m_program->filePath(name); }
+    void write(const QString &name, const QByteArray &content)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    static bool windowExists(const QString &title)
+    {
+        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+            if (w.title == title)
+                return true;
+        return false;
+    }
+    static bool waitFor(const std::function<bool()> &condition, int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (condition())
+                return true;
+            QThread::msleep(50);
+        }
+        return condition();
+    }
+    // Closes every window of that title that takes the request, as a user's click would.
+    static bool closeWindow(const QString &title)
+    {
+        bool asked = false;
+        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+            if (w.title == title)
+                asked = Desktop::requestClose(w.id) || asked;
+        return asked;
+    }
+    static bool closeWhenShown(const QString &title, int ms)
+    {
+        return waitFor([&] { return closeWindow(title); }, ms);
+    }
+    static QString sandboxTitle() { return QStringLiteral("M.E.DOC IS - sandbox"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAMBLIN_PROGRAM_FOLDER"), m_program->path());
+        env.insert(QStringLiteral("TAMBLIN_AUTOMATION_SCOPE"), m_scope);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return env;
+    }
+
+private slots:
+    void init()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X display of the test run");
+        // The window titles are global to the display: no other stand-in may be up.
+        QVERIFY2(waitFor([] { return !windowExists(sandboxTitle()); }, 30000), "another stand-in is running");
+        m_scope = QUuid::createUuid().toString(QUuid::Id128);
+        qputenv("TAMBLIN_AUTOMATION_SCOPE", m_scope.toUtf8());
+        m_program = std::make_unique<QTemporaryDir>();
+        m_sandbox = std::make_unique<SandboxRun>();
+        QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
+    }
+
+    void cleanup()
+    {
+        if (m_tamblin && m_tamblin->state() != QProcess::NotRunning) {
+            m_tamblin->kill();
+            m_tamblin->waitForFinished(5000);
+        }
+        delete m_tamblin;
+        m_tamblin = nullptr;
+        // The stand-in the program started again at its end.
+        closeWindow(sandboxTitle());
+        waitFor([] { return !windowExists(sandboxTitle()); }, 20000);
+        m_sandbox.reset();
+    }
+
+    void commandLineTransfer()
+    {
+        const QString passPhrase = QStringLiteral("copperlanternsdriftnow");
+        const QByteArray firmSection =
+            "[ТОВ \"Ромашка\"]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + m_sandbox->folder().toUtf8()
+            + "/ezvit.exe\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(QStringLiteral("pw 1"), passPhrase).toUtf8()
+            + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n";
+        write(QStringLiteral("FIRM_SETTINGS.INI"), "; supplied by the administrator\n" + firmSection);
+        const QByteArray settingsBefore = "[FormGovQry]\nLeft=10\nTop=20\nfirm_name=Інша\n[Form1]\nLanguage=uk\n";
+        write(QStringLiteral("SETTINGS.INI"), settingsBefore);
+        write(QStringLiteral("firm.txt"), "ТОВ \"Ромашка\"\r\n");
+        // Windows-1251: "ЄДРПОУ 1234-5678", a code with blanks, a date-like text, a tab-only
+        // line (an empty row) and a blank line (skipped).
+        write(QStringLiteral("rows.txt"),
+              "\xAA\xC4\xD0\xCF\xCE\xD3 1234-5678\r\n 8765 4321 \r\n5.1.2016\r\n\t\r\n   \r\n");
+
+        m_tamblin = new QProcess;
+        m_tamblin->setProcessEnvironment(environment());
+        m_tamblin->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_tamblin->start(qEnvironmentVariable("TAMBLIN_BINARY_DIR") + QStringLiteral("/app/tamblin"),
+                         {QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
+                          QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
+        QVERIFY(m_tamblin->waitForStarted(10000));
+
+        // The program starts M.E.Doc, writes the document, then asks to close M.E.Doc.
+        QVERIFY2(waitFor([] { return windowExists(sandboxTitle()); }, 60000), "the stand-in was not started");
+        QVERIFY2(waitFor([] { return windowExists(QStringLiteral("Попередження")); }, 60000),
+                 "no request to close M.E.Doc");
+        QVERIFY(closeWindow(sandboxTitle()));
+        QVERIFY(waitFor([] { return !windowExists(sandboxTitle()); }, 20000));
+        QVERIFY(closeWhenShown(QStringLiteral("Попередження"), 10000));
+
+        // Journal entry, M.E.Doc started again, then the final message.
+        QVERIFY2(waitFor([] { return windowExists(QStringLiteral("Інформація")); }, 90000), "no final message");
+        QVERIFY(closeWhenShown(QStringLiteral("Інформація"), 10000));
+        QVERIFY(m_tamblin->waitForFinished(20000));
+        QCOMPARE(m_tamblin->exitCode(), 0);
+
+        QVERIFY(!QFile::exists(path(QStringLiteral("rows.txt"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("firm.txt"))));
+
+        // Of SETTINGS.INI only the handle changed.
+        IniFile after(path(QStringLiteral("SETTINGS.INI")));
+        QVERIFY(after.readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), 0) != 0);
+        QFile settings(path(QStringLiteral("SETTINGS.INI")));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QByteArray text = settings.readAll();
+        QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+        lines.removeIf([](const QString &l) { return l.startsWith(QLatin1String("AppHandle=")); });
+        QCOMPARE(lines.join(QLatin1Char('\n')), QString::fromUtf8(settingsBefore));
+
+        // The stand-in was started again with the firm's login.
+        QVERIFY(waitFor([] { return windowExists(sandboxTitle()); }, 30000));
+        QList<QJsonObject> starts;
+        for (const QJsonObject &e : m_sandbox->journal())
+            if (e.value(QStringLiteral("event")).toString() == QLatin1String("start"))
+                starts << e;
+        QCOMPARE(starts.size(), 2);
+        const QVariantList login{"-user", "demo", "-pass", "pw 1", "-org", "12345678", "-dept", "0"};
+        QCOMPARE(starts.at(0).value(QStringLiteral("args")).toArray().toVariantList(), login);
+        QCOMPARE(starts.at(1).value(QStringLiteral("args")).toArray().toVariantList(), login);
+
+        // The document: the calls in their order with the cleaned texts.
+        QStringList members;
+        QStringList values;
+        QString exchangeId;
+        for (const QJsonObject &call : m_sandbox->calls()) {
+            const QString member = call.value(QStringLiteral("member")).toString();
+            if (member == QLatin1String("OpenOrCreateByExDocID"))
+                exchangeId = call.value(QStringLiteral("args")).toArray().at(4).toObject().value(QStringLiteral("byref")).toString();
+            if (member.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0)
+                values << call.value(QStringLiteral("args")).toArray().last().toString();
+            members << member;
+        }
+        const QStringList expected{"selectfirm", "SeekOrg", "OpenOrCreateByExDocID", "DataSets",
+                                   "Edit", "Fields", "Item", "Value", "Append",
+                                   "Edit", "Fields", "Item", "Value", "Append",
+                                   "Edit", "Fields", "Item", "Value", "Append",
+                                   "Edit", "Post", "Save", "Close"};
+        QCOMPARE(members, expected);
+        QCOMPARE(values, QStringList({"12345678", "87654321", "512016"}));
+        QCOMPARE(exchangeId.size(), 36);
+        QVERIFY(!exchangeId.contains(QLatin1Char('{')));
+
+        // The journal table, with M.E.Doc closed again so the database is free.
+        QVERIFY(closeWindow(sandboxTitle()));
+        QVERIFY(waitFor([] { return !windowExists(sandboxTitle()); }, 20000));
+        QThread::msleep(500);
+        {
+            QSqlDatabase db = m_sandbox->openDatabase(QStringLiteral("check"));
+            QVERIFY(db.isOpen());
+            QSqlQuery card(db);
+            QVERIFY(card.exec(QStringLiteral("select code from card where EXDOCID = '%1'").arg(exchangeId)));
+            QVERIFY(card.next());
+            const int cardCode = card.value(0).toInt();
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("select code, idorg, IDPART, TODATE, FORDATE, FILENAME, CARDCODE, formcode "
+                                          "from govqry where code > 5")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 6);
+            QCOMPARE(q.value(1).toInt(), 101);
+            QCOMPARE(q.value(2).toInt(), 0);
+            QCOMPARE(q.value(3).toDate(), QDate::currentDate());
+            QCOMPARE(q.value(4).toDate(), QDate::currentDate());
+            QCOMPARE(q.value(5).toString(), QString());
+            QCOMPARE(q.value(6).toInt(), cardCode);
+            QCOMPARE(q.value(7).toInt(), 7435);
+            QVERIFY(!q.next());
+            QSqlQuery gen(db);
+            QVERIFY(gen.exec(QStringLiteral("select gen_id(gen_govqry_id, 0) from rdb$database")));
+            QVERIFY(gen.next());
+            QCOMPARE(gen.value(0).toInt(), 6);
+        }
+        SandboxRun::closeDatabase(QStringLiteral("check"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferEndToEnd)
+#include "tst_transfer_e2e.moc"
