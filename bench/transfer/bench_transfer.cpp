@@ -1,0 +1,70 @@
+// Usage: bench_transfer [rows] [runs]
+// Prints, per run, the time of BuildQueryTable, CreateQueryDocument and RegisterQueryInDatabase
+// against a real stand-in process, their sum and the cost per row. The stand-in's start and
+// exit and every designed wait are outside the measured spans.
+#include "SandboxRun.h"
+#include "medoc/MedocDatabase.h"
+#include "medoc/QueryTransfer.h"
+#include "settings/TConnect.h"
+#include "shell/QueryTableOps.h"
+#include "shell/StringGridModel.h"
+#include "support/FakeInteraction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
+    qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
+
+    StringGridModel grid({});
+    QList<QStringList> cells;
+    for (int i = 0; i < rows; ++i)
+        cells.append({QStringLiteral("%1").arg(10000000 + i * 7), QStringLiteral("%1").arg(100000000000LL + i),
+                      QStringLiteral("%1").arg(200000000 + i), QStringLiteral("01.02.2016"), QString()});
+    grid.appendRows(cells);
+
+    for (int run = 0; run < runs; ++run) {
+        SandboxRun sandbox;
+        if (!sandbox.install() || !sandbox.start() || !sandbox.waitForServer()) {
+            std::fprintf(stderr, "stand-in: %s\n", qPrintable(sandbox.errorString()));
+            return 1;
+        }
+        FakeInteraction ui;
+        TConnect c;
+        c.EDRPOU = QStringLiteral("12345678");
+        c.Filiya_Medoc = QStringLiteral("0");
+        c.Medoc_baza = sandbox.databasePath();
+
+        QElapsedTimer t;
+        t.start();
+        const QueryTable table = BuildQueryTable(grid, ui);
+        const qint64 buildNs = t.nsecsElapsed();
+        QString orgId;
+        const QString exchangeId = NewExchangeDocId();
+        t.restart();
+        if (!CreateQueryDocument(table, exchangeId, c, orgId, ui)) {
+            std::fprintf(stderr, "the stand-in does not know the firm\n");
+            return 1;
+        }
+        const qint64 documentNs = t.nsecsElapsed();
+        if (!sandbox.quit()) {
+            std::fprintf(stderr, "stand-in did not end\n");
+            return 1;
+        }
+        MedocDatabase db(QStringLiteral("plumbrook"));
+        t.restart();
+        RegisterQueryInDatabase(db, c, orgId, exchangeId, ui);
+        const qint64 registerNs = t.nsecsElapsed();
+        const double total = (buildNs + documentNs + registerNs) / 1e6;
+        std::printf("run %d: %d rows  table %.1f ms  document %.1f ms  journal %.1f ms  total %.1f ms  (%.3f ms/row)\n",
+                    run + 1, rows, buildNs / 1e6, documentNs / 1e6, registerNs / 1e6, total, total / rows);
+    }
+    return 0;
+}
