@@ -1,0 +1,207 @@
+#include "medoc/AnswerReading.h"
+
+#include "medoc/QueryTransfer.h"
+#include "medoc/StartMedoc.h"
+#include "platform/Automation.h"
+#include "platform/AutomationObject.h"
+#include "platform/TamblinError.h"
+#include "settings/TConnect.h"
+#include "shell/QueryTableOps.h"
+#include "shell/StringGridModel.h"
+#include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+namespace {
+
+const char *const kRowFields[] = {"TAB1_A1", "TAB1_A2", "TAB1_A3", "TAB1_A4", "TAB1_A5"};
+
+// A server's answer "taken as boolean", as a variant conversion does it.
+bool asBool(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0;
+    }
+    return v.toBool();
+}
+
+// The server object of one operation, the firm selected; nullptr when M.E.Doc does not know it.
+AutomationPtr medocForFirm(const TConnect &c, Interaction &ui)
+{
+    AutomationPtr app = Automation::create(QString::fromLatin1(kMedocProgId));
+    if (!app)
+        throw TamblinError(QStringLiteral("Сервер автоматизації M.E.Doc не відповідає."));
+    ui.processEvents();
+    const bool ok = asBool(app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
+    app->call(QStringLiteral("SeekOrg"), {c.EDRPOU, c.Filiya_Medoc});
+    ui.processEvents();
+    return ok ? app : nullptr;
+}
+
+// Field objects follow their cursor, so each is fetched once and read on every row.
+QList<AutomationPtr> fieldsOf(const AutomationPtr &cursor, std::initializer_list<const char *> names)
+{
+    const AutomationPtr fields = cursor->getObject(QStringLiteral("Fields"));
+    QList<AutomationPtr> result;
+    for (const char *name : names)
+        result.append(fields->callObject(QStringLiteral("Item"), {QString::fromLatin1(name)}));
+    return result;
+}
+
+QString valueText(const AutomationPtr &field)
+{
+    return Automation::toText(field->get(QStringLiteral("Value")));
+}
+
+bool atEnd(const AutomationPtr &cursor, const QString &member)
+{
+    return asBool(cursor->get(member));
+}
+
+bool isQueryParent(const QString &parentCode)
+{
+    return parentCode.isEmpty() || parentCode == QLatin1String("0");
+}
+
+// The texts of TAB1_A1 ... TAB1_A5 of every table row of a document.
+QList<QStringList> documentRows(const AutomationPtr &app, const QString &code, Interaction &ui,
+                                QElapsedTimer &sincePump)
+{
+    const AutomationPtr document = app->callObject(QStringLiteral("opendocumentbycode"), {code, 0});
+    const AutomationPtr rows = document->callObject(QStringLiteral("DataSets"), {1});
+    const QList<AutomationPtr> fields = fieldsOf(rows, {kRowFields[0], kRowFields[1], kRowFields[2],
+                                                        kRowFields[3], kRowFields[4]});
+    QList<QStringList> result;
+    while (!atEnd(rows, QStringLiteral("EOF"))) {
+        QStringList row;
+        for (const AutomationPtr &field : fields)
+            row.append(valueText(field));
+        result.append(row);
+        PumpWhenDue(sincePump, ui);
+        rows->call(QStringLiteral("Next"));
+    }
+    document->call(QStringLiteral("Close"));
+    return result;
+}
+
+}
+
+QString MonthStartText(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    QString text = date.toString(QStringLiteral("dd.MM.yyyy"));
+    return text.replace(0, 2, QStringLiteral("01"));
+}
+
+QString NextMonthStartText(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    return MonthStartText(date.addMonths(1));
+}
+
+QDate ReadDayMonthYear(const QString &text)
+{
+    QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d.M.yyyy"));
+    if (!date.isValid())
+        throw TamblinError(QStringLiteral("\"%1\" не є правильною датою (дд.мм.рррр).").arg(text));
+    return date;
+}
+
+std::pair<QString, QString> AnswerPeriodTexts(const AnswerPeriod &p)
+{
+    if (p.monthMode) {
+        if (p.monthIndex < 0 || p.monthIndex > 11)
+            throw TamblinError(QStringLiteral("Місяця з номером %1 немає (0 - 11).").arg(p.monthIndex));
+        const QString from = QStringLiteral("01.%1.").arg(p.monthIndex + 1, 2, 10, QLatin1Char('0')) + p.yearText;
+        return {from, NextMonthStartText(ReadDayMonthYear(from))};
+    }
+    return {MonthStartText(ReadDayMonthYear(p.dateEdit1)), MonthStartText(ReadDayMonthYear(p.dateEdit2))};
+}
+
+QString AnswerListFilter(const QString &from, const QString &to)
+{
+    return QStringLiteral("((PerDate >= '") + from + QStringLiteral("') and (PerDate <= '") + to
+           + QStringLiteral("'))  and (CharCode = '") + QString::fromLatin1(kQueryFormCode) + QStringLiteral("') ");
+}
+
+bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry> &answerList, Interaction &ui)
+{
+    // A bad period fails before M.E.Doc is asked anything.
+    const auto [from, to] = AnswerPeriodTexts(p);
+    QDate first;
+    QDate last;
+    if (!p.monthMode) {
+        first = ReadDayMonthYear(p.dateEdit1);
+        last = ReadDayMonthYear(p.dateEdit2);
+    }
+
+    const AutomationPtr app = medocForFirm(c, ui);
+    if (!app)
+        return false;
+
+    // Built aside and handed over at the end, so an error half-way leaves the list whole.
+    QList<AnswerEntry> entries;
+    const AutomationPtr list = app->callObject(QStringLiteral("documentsdataset"), {AnswerListFilter(from, to)});
+    const QList<AutomationPtr> fields = fieldsOf(list, {"CODE", "IDPARENT", "CRTDATE"});
+    QElapsedTimer sincePump;
+    list->call(QStringLiteral("first"));
+    while (!atEnd(list, QStringLiteral("eof"))) {
+        const QString created = valueText(fields.at(2)).left(10);
+        bool inRange = true;
+        if (!p.monthMode) {
+            const QDate day = QDate::fromString(created, QStringLiteral("dd.MM.yyyy"));
+            if (!day.isValid())
+                throw TamblinError(QStringLiteral("Документ %1 у M.E.Doc: дата створення \"%2\" не є датою.")
+                                       .arg(valueText(fields.at(0)), created));
+            inRange = day >= first && day <= last;
+        }
+        if (inRange) {
+            AnswerEntry entry;
+            entry.Code = valueText(fields.at(0));
+            entry.ParentCode = valueText(fields.at(1));
+            entry.kind = isQueryParent(entry.ParentCode) ? AnswerEntry::Kind::Query : AnswerEntry::Kind::Answer;
+            entry.Caption = QString::fromUtf8(entry.kind == AnswerEntry::Kind::Query ? kQueryCaption : kAnswerCaption)
+                            + created;
+            entries.append(entry);
+        }
+        PumpWhenDue(sincePump, ui);
+        list->call(QStringLiteral("next"));
+    }
+    answerList = entries;
+    return true;
+}
+
+bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel &grid, const QString &parentCode,
+                         const LanguageTable &lng, Interaction &ui)
+{
+    const AutomationPtr app = medocForFirm(c, ui);
+    if (!app)
+        return false;
+
+    // Read everything first: an error of M.E.Doc half-way leaves the grid as it was.
+    QElapsedTimer sincePump;
+    QList<QStringList> rows = documentRows(app, code, ui, sincePump);
+    if (!isQueryParent(parentCode)) {
+        QSet<QString> answered;
+        for (const QStringList &row : std::as_const(rows))
+            answered.insert(row.at(0));
+        // Only the answer's own rows are looked at, so a query that names an EDRPOU twice
+        // gets a missing-answer row for each time.
+        const QList<QStringList> queryRows = documentRows(app, parentCode, ui, sincePump);
+        for (const QStringList &row : queryRows) {
+            if (!answered.contains(row.at(0)))
+                rows.append({row.at(0), QStringLiteral("0"), lng.lngNoTaxAnswer, QString(), QString()});
+        }
+    }
+    grid.clear();
+    grid.appendRows(rows);
+    ui.processEvents();
+    return true;
+}
