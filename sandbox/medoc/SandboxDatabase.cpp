@@ -424,7 +424,7 @@ int SandboxDatabase::answerQuery(int queryCode)
     answer.formCode = query->formCode;
     answer.idParent = queryCode;
     answer.crtDate = QDateTime::currentDateTime();
-    answer.perDate = QDate::currentDate();
+    answer.perDate = QDate(answer.crtDate.date().year(), answer.crtDate.date().month(), 1);
     answer.firmEdrpou = query->firmEdrpou;
     answer.header->rows = {QVariantMap()};
     // The service knows every other counterparty only, so an answer never covers a query of

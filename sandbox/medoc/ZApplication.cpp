@@ -51,7 +51,8 @@ ZApplication::ZApplication(SandboxDatabase *database)
             state->charCode = charCode;
             state->formCode = SandboxDatabase::formCodeOf(charCode);
             state->crtDate = QDateTime::currentDateTime();
-            state->perDate = when.date();
+            // As M.E.Doc does, a document's period is the first day of its month.
+            state->perDate = QDate(when.date().year(), when.date().month(), 1);
             state->firmEdrpou = firm;
             state->table->writable = true;
             state->table->fields = SandboxDatabase::tableFieldsOf(charCode);
