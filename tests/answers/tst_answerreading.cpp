@@ -2,6 +2,7 @@
 #include "SandboxRun.h"
 
 #include "medoc/AnswerReading.h"
+#include "medoc/QueryTransfer.h"
 #include "platform/Automation.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -104,6 +106,7 @@ private slots:
     void noServerIsAnError();
 
     void taxServiceAnswerOfTheStandIn();
+    void queryWrittenTodayIsListed();
 
 private:
     QList<QJsonObject> callsSince(qsizetype mark) const;
@@ -381,6 +384,7 @@ void TestAnswerReading::noServerIsAnError()
     // A scope no server listens on: the operation ends with a clear error, nothing changed.
     const QByteArray scope = qgetenv("TAMBLIN_AUTOMATION_SCOPE");
     qputenv("TAMBLIN_AUTOMATION_SCOPE", scope + "-nobody");
+    const auto restoreScope = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
     FakeInteraction ui;
     QList<AnswerEntry> list{previous};
     StringGridModel grid(gridTitles());
@@ -397,7 +401,6 @@ void TestAnswerReading::noServerIsAnError()
     } catch (const TamblinError &e) {
         gridFailed = e.message().contains(QStringLiteral("M.E.Doc"));
     }
-    qputenv("TAMBLIN_AUTOMATION_SCOPE", scope);
     QVERIFY(listFailed);
     QVERIFY(gridFailed);
     QCOMPARE(list, QList<AnswerEntry>{previous});
@@ -409,6 +412,7 @@ void TestAnswerReading::taxServiceAnswerOfTheStandIn()
     // A stand-in of its own: the tax service answers query 301 when it starts.
     const QByteArray scope = qgetenv("TAMBLIN_AUTOMATION_SCOPE");
     qputenv("TAMBLIN_AUTOMATION_SCOPE", scope + "-taxservice");
+    const auto restoreScope = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
     SandboxRun run;
     QVERIFY2(run.install(QStringLiteral(ANSWERS_SEED)), qPrintable(run.errorString()));
     QVERIFY(run.start({QStringLiteral("--answer-query"), QStringLiteral("301")}));
@@ -462,7 +466,36 @@ void TestAnswerReading::taxServiceAnswerOfTheStandIn()
             QCOMPARE(missing.count(edrpou), 2);
     }
     QVERIFY(run.quit());
-    qputenv("TAMBLIN_AUTOMATION_SCOPE", scope);
+}
+
+void TestAnswerReading::queryWrittenTodayIsListed()
+{
+    // A stand-in of its own: a query document is written the way the transfer writes it.
+    const QByteArray scope = qgetenv("TAMBLIN_AUTOMATION_SCOPE");
+    qputenv("TAMBLIN_AUTOMATION_SCOPE", scope + "-written");
+    const auto restoreScope = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
+    SandboxRun run;
+    QVERIFY2(run.install(QStringLiteral(ANSWERS_SEED)), qPrintable(run.errorString()));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForServer(), qPrintable(run.errorString()));
+
+    FakeInteraction ui;
+    const QueryTable table{{"12121212", "", "", "", ""}, {"34343434", "343434343434", "5", "01.02.2016", ""}};
+    QString orgId;
+    QVERIFY(CreateQueryDocument(table, NewExchangeDocId(), firm(), orgId, ui));
+
+    const QString day = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QList<AnswerEntry> list;
+    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, 0, QString(), day, day}, list, ui));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).kind, AnswerEntry::Kind::Query);
+    QCOMPARE(list.at(0).Caption, QStringLiteral("Запит по контрагентам ") + day);
+    QVERIFY(list.at(0).ParentCode.isEmpty() || list.at(0).ParentCode == QLatin1String("0"));
+
+    StringGridModel grid(gridTitles());
+    QVERIFY(LoadCertificateRows(firm(), list.at(0).Code, grid, QStringLiteral("0"), language(QStringLiteral("uk")), ui));
+    QCOMPARE(gridRows(grid), (Rows{{"12121212", "", "", "", ""}, {"34343434", "343434343434", "5", "01.02.2016", ""}}));
+    QVERIFY(run.quit());
 }
 
 QTEST_GUILESS_MAIN(TestAnswerReading)
