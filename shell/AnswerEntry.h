@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 // One query or answer of the certificates view, as M.E.Doc's document list delivers it.
@@ -15,5 +14,3 @@ struct AnswerEntry
 
     bool operator==(const AnswerEntry &) const = default;
 };
-
-using AnswerList = QList<AnswerEntry>;
