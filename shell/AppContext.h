@@ -2,6 +2,7 @@
 
 #include "settings/ProgramSettings.h"
 #include "settings/TConnect.h"
+#include "shell/AnswerEntry.h"
 #include "shell/QueryRow.h"
 #include "ui/LanguageTable.h"
 
@@ -23,6 +24,7 @@ struct AppContext
     QString firmName;            // text of the main window's firm selector cb1
     TConnect Connect;
     QList<QueryRow> LoadedRows;
+    QList<AnswerEntry> AnswerList;  // queries and answers of the period last read
     bool DatabaseUnreachable = true;
     QString MedocOrgId;
     QString ExchangeDocId;

@@ -1,8 +1,10 @@
 #include "shell/forms/TFormGovQry.h"
 
+#include "medoc/AnswerReading.h"
 #include "medoc/FirebirdFiles.h"
 #include "medoc/MedocDatabase.h"
 #include "medoc/QueryTransfer.h"
+#include "medoc/StartMedoc.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "settings/FirmSettings.h"
@@ -10,6 +12,7 @@
 #include "settings/ProgramFolder.h"
 #include "settings/ProgramSettings.h"
 #include "shell/AppContext.h"
+#include "shell/AnswerTree.h"
 #include "shell/AutomaticRun.h"
 #include "shell/MainWindowState.h"
 #include "shell/QueryTableOps.h"
@@ -48,6 +51,9 @@
 
 namespace {
 const QString kApplicationTitle = QStringLiteral("Запит по контрагентам");
+// The tree's root: the same text in both languages.
+const QString kTreeRoot = QStringLiteral("Інформаційні довідки");
+constexpr int kCodeRole = Qt::UserRole;
 const QStringList kColumnTitles = {QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"),
                                    QStringLiteral("№ свідоцтва"), QStringLiteral("Дата з"),
                                    QStringLiteral("Дата по")};
@@ -221,6 +227,8 @@ void TFormGovQry::buildUi()
     m_treeView1->setHeaderHidden(true);
     m_treeView1->setExpandsOnDoubleClick(false);
     m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeView1->setRootIsDecorated(true);
+    connect(m_treeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1Click(); });
 
     auto *panel7 = new QFrame(splitter2);
     panel7->setObjectName(QStringLiteral("Panel7"));
@@ -252,6 +260,7 @@ void TFormGovQry::buildUi()
     period->addWidget(m_button1, 2, 1, 1, 2);
     period->setColumnStretch(1, 1);
     period->setColumnStretch(2, 1);
+    connect(m_button1, &QPushButton::clicked, this, &TFormGovQry::Button1Click);
     connect(m_radioButton1, &QRadioButton::toggled, this, &TFormGovQry::RadioButton1Change);
     left->addWidget(splitter2);
     splitter2->setStretchFactor(0, 1);
@@ -268,6 +277,12 @@ void TFormGovQry::buildUi()
     m_sg2->verticalHeader()->setDefaultSectionSize(22);
     m_sg2->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_sg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Saving makes sense only with data rows.
+    const auto updateSave = [this] { m_speedButton5->setEnabled(m_sg2Model->rowCount() > 0); };
+    connect(m_sg2Model, &QAbstractItemModel::modelReset, this, updateSave);
+    connect(m_sg2Model, &QAbstractItemModel::rowsInserted, this, updateSave);
+    connect(m_sg2Model, &QAbstractItemModel::rowsRemoved, this, updateSave);
+    m_speedButton5->setEnabled(false);
     right->addWidget(m_sg2);
     splitter1->setSizes({371, 600});
     splitter1->setStretchFactor(1, 1);
@@ -414,6 +429,8 @@ void TFormGovQry::FormShow()
     m_pageControl1->setCurrentWidget(m_tabSheet1);
     m_sbSinc1C->setEnabled(false);
     writeAppHandle();
+    if (m_ctx.automaticRun)
+        QCoreApplication::exit(0);
 }
 
 void TFormGovQry::writeAppHandle()
@@ -455,7 +472,6 @@ void TFormGovQry::AutomaticRun()
     if (!QFileInfo::exists(p.rowsFile)) {
         m_ctx.ui->hideMarquee();
         close();
-        terminate();
         return;
     }
     LoadFirmSettings(firmName);
@@ -467,7 +483,6 @@ void TFormGovQry::AutomaticRun()
     SpeedButton1Click();
     m_ctx.ui->hideMarquee();
     close();
-    terminate();
 }
 
 void TFormGovQry::closeEvent(QCloseEvent *event)
@@ -591,4 +606,57 @@ void TFormGovQry::ImageClick(int number)
     const QStringList &urls = m_ctx.settings.imageUrls;
     if (number - 1 < urls.size() && !urls.at(number - 1).isEmpty())
         Desktop::openUrl(urls.at(number - 1));
+}
+
+void TFormGovQry::Button1Click()
+{
+    const auto blank = [](const TDateEdit *e) {
+        return e->text().isEmpty() || e->text() == QLatin1String("__.__.____");
+    };
+    if (m_radioButton2->isChecked() && (blank(m_dateEdit1) || blank(m_dateEdit2)))
+        return;
+    if (!StartMedoc(m_ctx.Connect, *m_ctx.ui)) {
+        m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, Confirmation,
+                               buttonBit(OK), this);
+        return;
+    }
+    const AnswerPeriod period{m_radioButton1->isChecked(), m_comboBox1->currentIndex(),
+                              m_comboBox2->currentText(), m_dateEdit1->text(), m_dateEdit2->text()};
+    ReadAnswerList(m_ctx.Connect, period, m_ctx.AnswerList, *m_ctx.ui);
+    buildTV();
+}
+
+void TFormGovQry::buildTV()
+{
+    const std::function<void(QTreeWidgetItem *, const AnswerTreeNode &)> add =
+        [&add](QTreeWidgetItem *parent, const AnswerTreeNode &node) {
+            for (const AnswerTreeNode &child : node.children) {
+                auto *item = new QTreeWidgetItem(parent, {child.text});
+                item->setData(0, kCodeRole, child.code);
+                item->setToolTip(0, child.text);
+                add(item, child);
+            }
+        };
+    m_treeView1->clear();
+    const AnswerTreeNode tree = BuildAnswerTree(m_ctx.AnswerList, kTreeRoot);
+    auto *root = new QTreeWidgetItem(m_treeView1, {tree.text});
+    root->setData(0, kCodeRole, 0);
+    add(root, tree);
+    m_treeView1->expandAll();
+}
+
+void TFormGovQry::TreeView1Click()
+{
+    QTreeWidgetItem *item = m_treeView1->currentItem();
+    if (!item || !item->parent())
+        return;
+    QTreeWidgetItem *parent = item->parent();
+    m_ctx.ui->showMarquee(m_ctx.lang.lngBuildingTable);
+    LoadCertificateRows(m_ctx.Connect, QString::number(item->data(0, kCodeRole).toInt()), *m_sg2Model,
+                        QString::number(parent->data(0, kCodeRole).toInt()), m_ctx.lang, *m_ctx.ui);
+    // An answer (its parent is a query) may be written into 1C when the firm uses 1C.
+    const bool answer = parent->parent() != nullptr;
+    const QString &typ = m_ctx.Connect.Typ_1C;
+    m_sbSinc1C->setEnabled(answer && !typ.isEmpty() && typ != QLatin1String("не использовать"));
+    m_ctx.ui->hideMarquee();
 }

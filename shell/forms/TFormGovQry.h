@@ -44,6 +44,9 @@ public:
     void RadioButton1Change();
     void cb1Change();
     void loadFile(const QString &fileName);  // the load button's dispatch by extension
+    void Button1Click();
+    void buildTV();
+    void TreeView1Click();
 
     // Windows created after this one, shown on demand.
     void setShowSettingsWindow(std::function<void()> show) { m_showSettingsWindow = std::move(show); }
