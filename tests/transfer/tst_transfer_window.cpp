@@ -1,0 +1,193 @@
+#include "SandboxRun.h"
+#include "platform/TamblinError.h"
+#include "shell/AppContext.h"
+#include "shell/StringGridModel.h"
+#include "shell/forms/TFormGovQry.h"
+#include "support/FakeInteraction.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+// The transfer started from the main window's button. The stand-in runs as a real process;
+// the dialogs and the clock are the test's, so a "user" closes M.E.Doc from a dialog.
+class TestTransferWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxRun> m_sandbox;
+    std::unique_ptr<QTemporaryDir> m_program;
+    FakeInteraction m_ui;
+    AppContext m_ctx;
+    std::unique_ptr<TFormGovQry> m_window;
+
+    void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    // The program the firm's settings start: the stand-in itself, or a wrapper that starts it
+    // with extra options of its own.
+    void makeWindow(const QString &edrpou, const QString &pathMedoc)
+    {
+        writeFile(m_program->filePath(QStringLiteral("FIRM_SETTINGS.INI")),
+                  "[Firm]\nEDRPOU=" + edrpou.toUtf8() + "\nFiliya_Medoc=0\nPath_Medoc=" + pathMedoc.toUtf8()
+                      + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n");
+        writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n");
+        m_window = std::make_unique<TFormGovQry>(m_ctx, QStringList());
+        StringGridModel &grid = m_window->queryGrid();
+        grid.appendRows({{"1234-5678", "", "", "5.1.2016", ""}, {"87654321", "12", "", "", "01.02.2016"}});
+    }
+    void wrapStandIn(const QStringList &options)
+    {
+        const QString folder = m_sandbox->folder();
+        QVERIFY(QFile::rename(folder + QStringLiteral("/ezvit.exe"), folder + QStringLiteral("/ezvit-real.exe")));
+        writeFile(folder + QStringLiteral("/ezvit.exe"),
+                  "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit-real.exe\" " + options.join(QLatin1Char(' ')).toUtf8()
+                      + " \"$@\"\n");
+        QFile::setPermissions(folder + QStringLiteral("/ezvit.exe"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    int journalRows()
+    {
+        QSqlDatabase db = m_sandbox->openDatabase(QStringLiteral("check"));
+        int n = -1;
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select count(*) from govqry")) && q.next())
+                n = q.value(0).toInt();
+        }
+        db = QSqlDatabase();
+        SandboxRun::closeDatabase(QStringLiteral("check"));
+        return n;
+    }
+    int countCalls(const QString &member) const
+    {
+        int n = 0;
+        for (const QJsonObject &call : m_sandbox->calls())
+            n += call.value(QStringLiteral("member")).toString() == member;
+        return n;
+    }
+    // Stand-ins the program started itself are not the test's processes.
+    void stopStartedStandIns()
+    {
+        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-f"), m_sandbox->folder() + QStringLiteral("/ezvit")});
+        QThread::msleep(300);
+    }
+
+private slots:
+    void init()
+    {
+        qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
+        m_program = std::make_unique<QTemporaryDir>();
+        qputenv("TAMBLIN_PROGRAM_FOLDER", m_program->path().toUtf8());
+        m_sandbox = std::make_unique<SandboxRun>();
+        QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
+        m_ctx = AppContext();
+        m_ui = FakeInteraction();
+        m_ctx.ui = &m_ui;
+        // Designed waits pass quickly but really, so started processes get their time.
+        m_ui.onSleep = [](int ms) { QThread::msleep(std::min(ms, 100)); };
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        stopStartedStandIns();
+        m_sandbox.reset();
+    }
+
+    // M.E.Doc already running; the user closes it when the database cannot be reached, and
+    // a second press during the transfer does nothing.
+    void transferThroughTheButton()
+    {
+        QVERIFY(m_sandbox->start() && m_sandbox->waitForServer());
+        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        const int before = 1;  // the seed holds one journal entry
+        m_ui.onDialog = [this] {
+            if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних.")
+                && m_sandbox->process().state() == QProcess::Running) {
+                m_window->SpeedButton1Click();  // ignored: a transfer is running
+                QVERIFY(m_sandbox->quit());
+            }
+        };
+        m_window->SpeedButton1Click();
+        QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Запит створений."));
+        QCOMPARE(m_ui.dialogs.last().caption, QStringLiteral("Інформація"));
+        QVERIFY(!m_ui.marqueeVisible);
+        QVERIFY(m_ui.marquees.contains(QStringLiteral("Створення запита по контрагентам")));
+        QCOMPARE(countCalls(QStringLiteral("selectfirm")), 1);
+        QCOMPARE(countCalls(QStringLiteral("Post")), 1);
+        stopStartedStandIns();
+        QCOMPARE(journalRows(), before + 1);
+        // The grid is left as it was.
+        QCOMPARE(m_window->queryGrid().rowCount(), 2);
+        QCOMPARE(m_window->queryGrid().cell(0, 0), QStringLiteral("1234-5678"));
+    }
+
+    void missingProgramIsReported()
+    {
+        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe"));
+        m_window->SpeedButton1Click();
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QCOMPARE(m_ui.dialogs.at(0).text, QStringLiteral("Не вдалося запустити M.E.Doc. Перевірте налаштування."));
+        QVERIFY(m_sandbox->journal().isEmpty());
+        QCOMPARE(journalRows(), 1);
+    }
+
+    // The program comes up slowly: the transfer polls until its server answers.
+    void slowStartIsAwaited()
+    {
+        wrapStandIn({QStringLiteral("--start-delay"), QStringLiteral("1500")});
+        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        m_ui.onDialog = [this] {
+            if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних."))
+                stopStartedStandIns();
+        };
+        m_window->SpeedButton1Click();
+        QVERIFY(m_ui.sleeps.contains(10000));
+        QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Запит створений."));
+        QCOMPARE(countCalls(QStringLiteral("Save")), 1);
+    }
+
+    void unknownFirmMakesNothing()
+    {
+        QVERIFY(m_sandbox->start() && m_sandbox->waitForServer());
+        makeWindow(QStringLiteral("99999999"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        m_window->SpeedButton1Click();
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QVERIFY(m_ui.dialogs.at(0).text.contains(QStringLiteral("99999999")));
+        QCOMPARE(countCalls(QStringLiteral("OpenOrCreateByExDocID")), 0);
+        QVERIFY(m_sandbox->quit());
+        QCOMPARE(journalRows(), 1);
+    }
+
+    // M.E.Doc dies while the document is written: the error ends the transfer, nothing is
+    // entered into the journal, and the button works again afterwards.
+    void standInKilledMidDocument()
+    {
+        wrapStandIn({QStringLiteral("--crash-on"), QStringLiteral("Post")});
+        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        QVERIFY_THROWS_EXCEPTION(TamblinError, m_window->SpeedButton1Click());
+        for (const FakeInteraction::Shown &d : std::as_const(m_ui.dialogs))
+            QVERIFY(d.text != QStringLiteral("Запит створений."));
+        stopStartedStandIns();
+        QCOMPARE(journalRows(), 1);
+        // Not stuck in "transfer running": a new press starts a new transfer.
+        const int dialogs = m_ui.dialogs.size();
+        QFile::remove(m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        m_window->SpeedButton1Click();
+        QCOMPARE(m_ui.dialogs.size(), dialogs + 1);
+        QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Не вдалося запустити M.E.Doc. Перевірте налаштування."));
+    }
+};
+
+QTEST_MAIN(TestTransferWindow)
+#include "tst_transfer_window.moc"
