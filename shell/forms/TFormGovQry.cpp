@@ -125,9 +125,9 @@ void TFormGovQry::buildUi()
     auto *bar = new QHBoxLayout(panel1);
     bar->setContentsMargins(6, 4, 6, 4);
     const QList<QStyle::StandardPixmap> pictures = {
-        QStyle::SP_FileDialogInfoView, QStyle::SP_DirHomeIcon,  QStyle::SP_MessageBoxInformation,
-        QStyle::SP_DriveNetIcon,       QStyle::SP_ComputerIcon, QStyle::SP_DesktopIcon,
-        QStyle::SP_DialogHelpButton};
+        QStyle::SP_FileDialogContentsView, QStyle::SP_DirHomeIcon,  QStyle::SP_MessageBoxInformation,
+        QStyle::SP_DriveNetIcon,           QStyle::SP_ComputerIcon, QStyle::SP_DirLinkIcon,
+        QStyle::SP_MessageBoxQuestion};
     const int order[] = {2, 1, 3, 4, 5, 6, 7};
     m_images.resize(7);
     for (int number : order) {
@@ -166,7 +166,7 @@ void TFormGovQry::buildUi()
     auto *tools = new QHBoxLayout(panel4);
     tools->setContentsMargins(0, 0, 0, 0);
     m_speedButton2 = toolButton(QStringLiteral("SpeedButton2"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_speedButton3 = toolButton(QStringLiteral("SpeedButton3"), st->standardIcon(QStyle::SP_DialogDiscardButton));
+    m_speedButton3 = toolButton(QStringLiteral("SpeedButton3"), st->standardIcon(QStyle::SP_DialogCancelButton));
     m_speedButton7 = toolButton(QStringLiteral("SpeedButton7"), st->standardIcon(QStyle::SP_TrashIcon));
     m_speedButton4 = toolButton(QStringLiteral("SpeedButton4"), st->standardIcon(QStyle::SP_DialogOpenButton));
     m_speedButton8 = toolButton(QStringLiteral("SpeedButton8"), st->standardIcon(QStyle::SP_FileDialogListView));
@@ -179,6 +179,8 @@ void TFormGovQry::buildUi()
     connect(m_speedButton7, &QToolButton::clicked, this, &TFormGovQry::SpeedButton7Click);
     connect(m_speedButton4, &QToolButton::clicked, this, &TFormGovQry::SpeedButton4Click);
     connect(m_speedButton1, &QToolButton::clicked, this, &TFormGovQry::SpeedButton1Click);
+    // The selection window from M.E.Doc and 1C documents is not part of this build.
+    m_speedButton8->setEnabled(false);
     tab1->addWidget(panel4);
 
     m_sg1Model = new StringGridModel(kColumnTitles, this);
