@@ -7,6 +7,7 @@
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
 #include "shell/QueryTableOps.h"
+#include "medoc/MedocFirm.h"
 #include "shell/StringGridModel.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -16,29 +17,11 @@
 
 namespace {
 
-const char *const kRowFields[] = {"TAB1_A1", "TAB1_A2", "TAB1_A3", "TAB1_A4", "TAB1_A5"};
-
-// A server's answer "taken as boolean", as a variant conversion does it.
-bool asBool(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString().trimmed();
-        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0;
-    }
-    return v.toBool();
-}
-
 // The server object of one operation, the firm selected; nullptr when M.E.Doc does not know it.
 AutomationPtr medocForFirm(const TConnect &c, Interaction &ui)
 {
-    AutomationPtr app = Automation::create(QString::fromLatin1(kMedocProgId));
-    if (!app)
-        throw TamblinError(QStringLiteral("Сервер автоматизації M.E.Doc не відповідає."));
-    ui.processEvents();
-    const bool ok = asBool(app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
-    app->call(QStringLiteral("SeekOrg"), {c.EDRPOU, c.Filiya_Medoc});
-    ui.processEvents();
-    return ok ? app : nullptr;
+    const MedocFirm firm = SelectMedocFirm(c, ui);
+    return firm.selected ? firm.app : nullptr;
 }
 
 // Field objects follow their cursor, so each is fetched once and read on every row.
@@ -58,7 +41,7 @@ QString valueText(const AutomationPtr &field)
 
 bool atEnd(const AutomationPtr &cursor, const QString &member)
 {
-    return asBool(cursor->get(member));
+    return AutomationBool(cursor->get(member));
 }
 
 bool isQueryParent(const QString &parentCode)
@@ -72,8 +55,8 @@ QList<QStringList> documentRows(const AutomationPtr &app, const QString &code, I
 {
     const AutomationPtr document = app->callObject(QStringLiteral("opendocumentbycode"), {code, 0});
     const AutomationPtr rows = document->callObject(QStringLiteral("DataSets"), {1});
-    const QList<AutomationPtr> fields = fieldsOf(rows, {kRowFields[0], kRowFields[1], kRowFields[2],
-                                                        kRowFields[3], kRowFields[4]});
+    const QList<AutomationPtr> fields = fieldsOf(rows, {kQueryRowFields[0], kQueryRowFields[1], kQueryRowFields[2],
+                                                        kQueryRowFields[3], kQueryRowFields[4]});
     QList<QStringList> result;
     while (!atEnd(rows, QStringLiteral("EOF"))) {
         QStringList row;

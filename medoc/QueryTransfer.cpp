@@ -1,6 +1,7 @@
 #include "medoc/QueryTransfer.h"
 
 #include "medoc/MedocDatabase.h"
+#include "medoc/MedocFirm.h"
 #include "medoc/MedocInstall.h"
 #include "medoc/StartMedoc.h"
 #include "platform/Automation.h"
@@ -18,18 +19,6 @@
 #include <QUuid>
 
 namespace {
-const char *const kFields[] = {"TAB1_A1", "TAB1_A2", "TAB1_A3", "TAB1_A4", "TAB1_A5"};
-
-// A server's answer "taken as boolean", as a variant conversion does it.
-bool asBool(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString().trimmed();
-        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0;
-    }
-    return v.toBool();
-}
-
 QSqlQuery run(MedocDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = db.query();
@@ -55,15 +44,11 @@ QString NewExchangeDocId()
 bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, const TConnect &c,
                          QString &medocOrgId, Interaction &ui)
 {
-    const AutomationPtr app = Automation::create(QString::fromLatin1(kMedocProgId));
-    if (!app)
-        throw TamblinError(QStringLiteral("Сервер автоматизації M.E.Doc не відповідає."));
-    ui.processEvents();
-    const bool ok = asBool(app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
-    medocOrgId = Automation::toText(app->call(QStringLiteral("SeekOrg"), {c.EDRPOU, c.Filiya_Medoc}));
-    ui.processEvents();
-    if (!ok)
+    const MedocFirm firm = SelectMedocFirm(c, ui);
+    medocOrgId = firm.orgId;
+    if (!firm.selected)
         return false;
+    const AutomationPtr &app = firm.app;
 
     AutomationRef exchangeId(exchangeDocId);
     const AutomationPtr document = app->callObject(
@@ -80,7 +65,7 @@ bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, 
             if (texts[f].isEmpty())
                 continue;
             rows->getObject(QStringLiteral("Fields"))
-                ->callObject(QStringLiteral("Item"), {QString::fromLatin1(kFields[f])})
+                ->callObject(QStringLiteral("Item"), {QString::fromLatin1(kQueryRowFields[f])})
                 ->set(QStringLiteral("Value"), texts[f]);
         }
         if (i + 1 < table.size())

@@ -1,0 +1,29 @@
+#include "medoc/MedocFirm.h"
+
+#include "medoc/StartMedoc.h"
+#include "platform/Automation.h"
+#include "platform/TamblinError.h"
+#include "settings/TConnect.h"
+#include "ui/Interaction.h"
+
+bool AutomationBool(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0;
+    }
+    return value.toBool();
+}
+
+MedocFirm SelectMedocFirm(const TConnect &c, Interaction &ui)
+{
+    MedocFirm firm;
+    firm.app = Automation::create(QString::fromLatin1(kMedocProgId));
+    if (!firm.app)
+        throw TamblinError(QStringLiteral("Сервер автоматизації M.E.Doc не відповідає."));
+    ui.processEvents();
+    firm.selected = AutomationBool(firm.app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
+    firm.orgId = Automation::toText(firm.app->call(QStringLiteral("SeekOrg"), {c.EDRPOU, c.Filiya_Medoc}));
+    ui.processEvents();
+    return firm;
+}
