@@ -40,6 +40,9 @@ Medoc_baza=$demo/medoc/db/Zvit.fdb
 AutoCloseMedoc=1
 INI
 fi
+# First start: the window placed and the first demo firm selected.
+[ -f "$demo/SETTINGS.INI" ] || printf '[FormGovQry]\nLeft=40\nTop=30\nWidth=1001\nHeight=560\nfirm_name=%s\n' \
+  'ТОВ "Ромашка"' > "$demo/SETTINGS.INI"
 [ -f "$demo/Installing.INI" ] || printf '[Form1]\nGovQryProgram=%s\n' "1.0" > "$demo/Installing.INI"
 
 exec "$demo/tamblin"
