@@ -2,16 +2,14 @@
 #include "dbserver/forms/TNewThread.h"
 #include "shell/AppContext.h"
 #include "support/FakeInteraction.h"
+#include "support/LoopbackPorts.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,47 +18,6 @@
 #include <vector>
 
 // The scanner window against real sockets on 127.0.0.1 only.
-namespace {
-
-const QHostAddress Loopback(QHostAddress::LocalHost);
-
-bool portOpen(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(Loopback, quint16(port));
-    return socket.waitForConnected(300);
-}
-
-struct Listeners
-{
-    int base = 0;
-    std::vector<std::unique_ptr<QTcpServer>> servers;
-
-    bool open(int blockSize, const QList<int> &offsets)
-    {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            servers.clear();
-            base = 20000 + int(QRandomGenerator::global()->bounded(30000));
-            bool ok = true;
-            for (int offset : offsets) {
-                auto server = std::make_unique<QTcpServer>();
-                if (!server->listen(Loopback, quint16(base + offset))) {
-                    ok = false;
-                    break;
-                }
-                servers.push_back(std::move(server));
-            }
-            for (int i = 0; ok && i < blockSize; ++i)
-                if (!offsets.contains(i) && portOpen(base + i))
-                    ok = false;
-            if (ok)
-                return true;
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 class TestFormScanPort : public QObject
 {
@@ -162,7 +119,7 @@ void TestFormScanPort::showingSetsTexts()
 
 void TestFormScanPort::scanListsOpenPorts()
 {
-    Listeners net;
+    PortBlock net;
     QVERIFY(net.open(6, {1, 4}));
     m_form->show();
     child<QSpinBox>("SpinEdit1")->setValue(net.base);
@@ -220,7 +177,7 @@ void TestFormScanPort::selectTakesChosenPort()
     QFETCH(int, row);
     QFETCH(int, offset);
 
-    Listeners net;
+    PortBlock net;
     QVERIFY(net.open(3, {0, 2}));
     m_ctx->Connect.Medoc_server = server;
     m_form->show();
@@ -329,7 +286,7 @@ void TestFormScanPort::stopAnsweredNo()
 
 void TestFormScanPort::stopAnsweredYes()
 {
-    Listeners net;
+    PortBlock net;
     QVERIFY(net.open(3, {1}));
     m_ui->answers.enqueue(Yes);
     auto *edit1 = child<QLineEdit>("Edit1");
@@ -390,7 +347,7 @@ void TestFormScanPort::destroyedMidScan()
 
 void TestFormScanPort::findsFirebirdServer()
 {
-    if (!portOpen(3050))
+    if (!loopbackPortOpen(3050))
         QSKIP("the Firebird server is not listening on 127.0.0.1:3050");
     m_ctx->Connect.Medoc_server = QStringLiteral("127.0.0.1/3051");
     m_form->show();

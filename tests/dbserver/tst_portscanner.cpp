@@ -1,4 +1,5 @@
 #include "dbserver/PortScanner.h"
+#include "support/LoopbackPorts.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -13,43 +14,10 @@
 // Every socket here talks to 127.0.0.1 only.
 namespace {
 
-const QHostAddress Loopback(QHostAddress::LocalHost);
-
 bool portOpen(int port)
 {
     return PortScanner::tcpProbe(Loopback, static_cast<quint16>(port), 300) == PortProbeResult::Open;
 }
-
-// Listens on chosen offsets of a free block of loopback ports; the other ports of the block
-// were checked to be closed.
-struct PortBlock
-{
-    int base = 0;
-    std::vector<std::unique_ptr<QTcpServer>> servers;
-
-    bool open(int blockSize, const QList<int> &offsets)
-    {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            servers.clear();
-            base = 20000 + int(QRandomGenerator::global()->bounded(30000));
-            bool ok = true;
-            for (int offset : offsets) {
-                auto server = std::make_unique<QTcpServer>();
-                if (!server->listen(Loopback, quint16(base + offset))) {
-                    ok = false;
-                    break;
-                }
-                servers.push_back(std::move(server));
-            }
-            for (int i = 0; ok && i < blockSize; ++i)
-                if (!offsets.contains(i) && portOpen(base + i))
-                    ok = false;
-            if (ok)
-                return true;
-        }
-        return false;
-    }
-};
 
 struct Recorder
 {
