@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-qpa-plugins
   libgl-dev libx11-dev libgcrypt20-dev
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils procps fonts-dejavu-core
 )
 
 missing=()
