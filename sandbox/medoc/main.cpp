@@ -15,7 +15,20 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
+#include <unistd.h>
+
 #include <cstdio>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
+}
+} // namespace
 
 namespace {
 
@@ -146,7 +159,26 @@ int main(int argc, char **argv)
         });
     }
 
+    // A termination request ends the program as closing its window does: the database is
+    // released and the journal gets its exit line.
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (::pipe(g_signalPipe) == 0) {
+        struct sigaction action = {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+        signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &window, [&] {
+            char byte = 0;
+            [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &byte, 1);
+            signalNotifier->setEnabled(false);
+            window.close();
+        });
+    }
+
     const int code = app.exec();
+    signalNotifier.reset();
     inputNotifier.reset();
     server.close();
     database.close();

@@ -105,6 +105,7 @@ private slots:
     void silentServerTimesOut();
     void releasedObjectsAreJournaled();
     void databaseIsLockedWhileRunning();
+    void terminationEndsCleanly();
     void badCommandLineIsRefused();
 
 private:
@@ -583,6 +584,23 @@ void TestMedocSandbox::releasedObjectsAreJournaled()
         QVERIFY2(released.contains(QLatin1String(type)), qPrintable(released.join(',')));
     // The temporaries went first, while the cursor was still in use.
     QVERIFY(released.indexOf("Field") < released.lastIndexOf("DataSet"));
+}
+
+void TestMedocSandbox::terminationEndsCleanly()
+{
+    auto run = startedSandbox();
+    QVERIFY(run);
+    run->process().terminate();
+    QVERIFY(run->process().waitForFinished(30000));
+    QCOMPARE(run->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run->process().exitCode(), 0);
+    QCOMPARE(run->journal().last().value("event").toString(), QStringLiteral("exit"));
+    const QString connection = QStringLiteral("after-term");
+    {
+        QSqlDatabase db = run->openDatabase(connection);
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+    }
+    SandboxRun::closeDatabase(connection);
 }
 
 void TestMedocSandbox::databaseIsLockedWhileRunning()
