@@ -2,6 +2,7 @@
 #include "dbserver/forms/TFormScanPort.h"
 #include "settings/IniFile.h"
 #include "shell/AppContext.h"
+#include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
 
@@ -36,13 +37,7 @@ private slots:
     void testFailsForWrongFile();
 
 private:
-    template<typename T> T *child(const char *name) const
-    {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("control %s missing", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) const { return requireChild<T>(m_form.get(), name); }
     QColor statusColor() const { return child<QLineEdit>("Edit3")->palette().color(QPalette::Base); }
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,6 +1,7 @@
 #include "dbserver/forms/TFormScanPort.h"
 #include "dbserver/forms/TNewThread.h"
 #include "shell/AppContext.h"
+#include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
 #include "support/LoopbackPorts.h"
 
@@ -41,13 +42,7 @@ private slots:
     void findsFirebirdServer();
 
 private:
-    template<typename T> T *child(const char *name) const
-    {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("control %s missing", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) const { return requireChild<T>(m_form.get(), name); }
     QStringList listed() const;
     void waitForIdle();
 

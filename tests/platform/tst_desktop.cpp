@@ -1,6 +1,7 @@
 #include "DesktopTestHelpers.h"
 
 #include "platform/Desktop.h"
+#include "support/EnvGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,18 +22,6 @@ QString probeOutput(const QProcessEnvironment &env)
     return QString::fromUtf8(probe.readAllStandardOutput());
 }
 
-// Restores an environment variable when the test ends.
-class EnvGuard
-{
-public:
-    explicit EnvGuard(const char *name)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
-    ~EnvGuard() { m_had ? qputenv(m_name, m_value) : qunsetenv(m_name); }
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_value;
-};
 
 bool listed(quint64 id)
 {

@@ -2,6 +2,7 @@
 #include "platform/TamblinError.h"
 #include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
+#include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
 
@@ -68,13 +69,7 @@ private slots:
     void testConnectionReportsDatabaseError();
 
 private:
-    template<typename T> T *child(const char *name) const
-    {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("control %s missing", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) const { return requireChild<T>(m_form.get(), name); }
     QString folder() const { return m_ctx->ProgramFolder; }
     void writeFirmFile(const QByteArray &data);
 

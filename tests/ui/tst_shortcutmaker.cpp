@@ -1,3 +1,4 @@
+#include "support/EnvGuard.h"
 #include "ui/ShortcutMaker.h"
 
 #include <QDir>
@@ -9,18 +10,6 @@
 
 namespace {
 
-// Restores an environment variable when the test ends.
-class EnvGuard
-{
-public:
-    explicit EnvGuard(const char *name)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
-    ~EnvGuard() { m_had ? qputenv(m_name, m_value) : qunsetenv(m_name); }
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_value;
-};
 
 // Reads a desktop entry the way launchers do: general string escapes undone per value.
 QHash<QString, QString> readEntry(const QByteArray &content, QString *group)
