@@ -8,7 +8,6 @@
 struct AppContext;
 class MedocDatabase;
 struct MedocLink;
-class QButtonGroup;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
