@@ -19,7 +19,7 @@ QString InstallingPath(const QString &programFolder)
 }
 
 TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,
-                          const QString &passPhrase)
+                          const QString &passPhrase, PasswordKeyBits keyBits)
 {
     const IniFile ini(FirmSettingsPath(programFolder));
     const QString &s = firmName;
@@ -30,7 +30,8 @@ TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,
     c.Path_Medoc = ini.readString(s, QStringLiteral("Path_Medoc"), QString());
     c.Login_Medoc = ini.readString(s, QStringLiteral("Login_Medoc"), QString());
     c.Pass_Medoc =
-        DecryptSetting(ini.readString(s, QStringLiteral("Pass_Medoc"), QString()), passPhrase);
+        DecryptSetting(ini.readString(s, QStringLiteral("Pass_Medoc"), QString()), passPhrase,
+                       keyBits);
     c.Medoc_baza = ini.readString(s, QStringLiteral("Medoc_baza"), QString());
     c.Medoc_server = ini.readString(s, QStringLiteral("Medoc_server"), QString());
     c.AutoCloseMedoc = ini.readBool(s, QStringLiteral("AutoCloseMedoc"), true);
@@ -39,7 +40,8 @@ TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,
     c.Path_1c = ini.readString(s, QStringLiteral("Path_1c"), QString());
     c.Login_1c = ini.readString(s, QStringLiteral("Login_1c"), QString());
     c.Pass_1c =
-        DecryptSetting(ini.readString(s, QStringLiteral("Pass_1c"), QString()), passPhrase);
+        DecryptSetting(ini.readString(s, QStringLiteral("Pass_1c"), QString()), passPhrase,
+                       keyBits);
     c.Typ_1C = ini.readString(s, QStringLiteral("Typ_1C"), QString());
     return c;
 }

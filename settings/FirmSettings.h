@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/PasswordCodec.h"
 #include "settings/TConnect.h"
 
 #include <QString>
@@ -12,4 +13,5 @@ QString InstallingPath(const QString &programFolder);
 // The settings of one firm from its section of FIRM_SETTINGS.INI, passwords decoded.
 // An unknown or empty firm name gives empty fields (AutoCloseMedoc true).
 TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,
-                          const QString &passPhrase);
+                          const QString &passPhrase,
+                          PasswordKeyBits keyBits = PasswordKeyBits::Auto);

@@ -80,7 +80,8 @@ QByteArray hexDecode(const QString &stored)
     return bytes;
 }
 
-// Text a person could have typed as a password: valid UTF-8 without control characters.
+// Text a person could have typed as a password: valid UTF-8 without control characters other
+// than whitespace (a tab is a legitimate part of a password).
 bool isPrintableText(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -88,7 +89,7 @@ bool isPrintableText(const QByteArray &bytes)
     if (decoder.hasError())
         return false;
     for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control && !c.isSpace())
             return false;
     }
     return true;
@@ -96,13 +97,27 @@ bool isPrintableText(const QByteArray &bytes)
 
 } // namespace
 
-QString DecryptSetting(const QString &stored, const QString &passPhrase)
+std::optional<PasswordKeyBits> ParsePasswordKeyBits(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == u"auto")
+        return PasswordKeyBits::Auto;
+    if (t == u"128")
+        return PasswordKeyBits::Bits128;
+    if (t == u"40")
+        return PasswordKeyBits::Bits40;
+    return std::nullopt;
+}
+
+QString DecryptSetting(const QString &stored, const QString &passPhrase, PasswordKeyBits bits)
 {
     const QByteArray cipher = hexDecode(stored);
     if (cipher.isEmpty())
         return QString();
+    if (bits == PasswordKeyBits::Bits40)
+        return QString::fromUtf8(rc4(deriveKey(passPhrase, true), cipher).mid(1));
     const QByteArray strong = rc4(deriveKey(passPhrase, false), cipher).mid(1);
-    if (!isPrintableText(strong)) {
+    if (bits == PasswordKeyBits::Auto && !isPrintableText(strong)) {
         // RC4 never reports a wrong key; a value written with the Base provider's 40-bit key
         // shows up as garbage under the 128-bit one.
         const QByteArray base = rc4(deriveKey(passPhrase, true), cipher).mid(1);
@@ -112,9 +127,10 @@ QString DecryptSetting(const QString &stored, const QString &passPhrase)
     return QString::fromUtf8(strong);
 }
 
-QString EncryptSetting(const QString &plain, const QString &passPhrase)
+QString EncryptSetting(const QString &plain, const QString &passPhrase, PasswordKeyBits bits)
 {
     QByteArray data = plain.toUtf8();
     data.prepend(char(QRandomGenerator::system()->bounded(256)));
-    return QString::fromLatin1(rc4(deriveKey(passPhrase, false), data).toHex().toUpper());
+    const bool base40 = bits == PasswordKeyBits::Bits40;
+    return QString::fromLatin1(rc4(deriveKey(passPhrase, base40), data).toHex().toUpper());
 }

@@ -20,5 +20,8 @@ ProgramSettings ReadProgramSettings(const QString &programFolder)
         settings.imageUrls.append(
             ini.readString(section, QStringLiteral("Image%1Url").arg(i), QString()));
     settings.avtoNomno = ini.readBool(section, QStringLiteral("AvtoNomno"), false);
+    settings.passwordKeyBits =
+        ParsePasswordKeyBits(ini.readString(section, QStringLiteral("PasswordKeyBits"), QString()))
+            .value_or(PasswordKeyBits::Auto);
     return settings;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/PasswordCodec.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,8 @@ struct ProgramSettings
     QString codePage = QStringLiteral("windows-1251");
     QStringList imageUrls;  // 7 entries, keys "Image1Url" ... "Image7Url", empty by default
     bool avtoNomno = false; // key "AvtoNomno"
+    // key "PasswordKeyBits": "128", "40" or "auto"; anything else reads as auto
+    PasswordKeyBits passwordKeyBits = PasswordKeyBits::Auto;
 };
 
 ProgramSettings ReadProgramSettings(const QString &programFolder);

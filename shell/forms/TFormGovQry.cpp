@@ -372,7 +372,8 @@ void TFormGovQry::setTexts()
 void TFormGovQry::LoadFirmSettings(const QString &firmName)
 {
     m_ctx.firmName = firmName;
-    m_ctx.Connect = ::LoadFirmSettings(m_ctx.ProgramFolder, firmName, m_ctx.settings.passPhrase);
+    m_ctx.Connect = ::LoadFirmSettings(m_ctx.ProgramFolder, firmName, m_ctx.settings.passPhrase,
+                                       m_ctx.settings.passwordKeyBits);
     setWindowTitle(m_ctx.lang.lngTitle + QStringLiteral(" v") + m_ctx.ProgramVersion
                    + QStringLiteral(" - ") + m_ctx.Connect.EDRPOU);
 }

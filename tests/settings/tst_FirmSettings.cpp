@@ -41,6 +41,7 @@ private slots:
     void firmNameMatching_data();
     void firmNameMatching();
     void passwordsWithOtherPhrase();
+    void passwordsWithKeyBits();
     void programSettingsDefaults();
     void programSettingsOverrides();
     void programSettingsEmptyValuesKeepDefaults();
@@ -201,6 +202,18 @@ void TestFirmSettings::passwordsWithOtherPhrase()
     QVERIFY(wrong.Pass_1c != u"1c-pass"_qs);
 }
 
+void TestFirmSettings::passwordsWithKeyBits()
+{
+    // One-character passwords written by the Base (40-bit) provider of an old Windows: under the
+    // 128-bit key they read as other printable characters, so only the setting reads them right.
+    writeBytes(FirmSettingsPath(folder()), "[Firm]\nPass_Medoc=9D65\nPass_1c=D62A\n");
+    const TConnect base = LoadFirmSettings(folder(), u"Firm"_qs, defaultPhrase, PasswordKeyBits::Bits40);
+    QCOMPARE(base.Pass_Medoc, u"x"_qs);
+    QCOMPARE(base.Pass_1c, u"7"_qs);
+    const TConnect guessed = LoadFirmSettings(folder(), u"Firm"_qs, defaultPhrase);
+    QVERIFY(guessed.Pass_Medoc != u"x"_qs);
+}
+
 void TestFirmSettings::programSettingsDefaults()
 {
     const ProgramSettings s = ReadProgramSettings(folder());
@@ -209,6 +222,7 @@ void TestFirmSettings::programSettingsDefaults()
     QCOMPARE(s.codePage, u"windows-1251"_qs);
     QCOMPARE(s.imageUrls, QStringList(7, QString()));
     QCOMPARE(s.avtoNomno, false);
+    QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
 }
 
 void TestFirmSettings::programSettingsOverrides()
@@ -221,7 +235,8 @@ void TestFirmSettings::programSettingsOverrides()
                "CodePage=IBM866\r\n"
                "Image1Url=https://example.org/1\r\n"
                "Image7Url=https://example.org/сім\r\n"
-               "AvtoNomno=1\r\n");
+               "AvtoNomno=1\r\n"
+               "PasswordKeyBits=40\r\n");
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"quietharborlampsglowed"_qs);
     QCOMPARE(s.dbPassword, u"masterkey"_qs);
@@ -232,17 +247,19 @@ void TestFirmSettings::programSettingsOverrides()
     for (int i = 1; i < 6; ++i)
         QVERIFY(s.imageUrls.at(i).isEmpty());
     QCOMPARE(s.avtoNomno, true);
+    QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Bits40);
 }
 
 void TestFirmSettings::programSettingsEmptyValuesKeepDefaults()
 {
     writeBytes(SettingsPath(folder()),
-               "[Form1]\nPassPhrase=\nDbPassword=\nCodePage=\nAvtoNomno=yes\n");
+               "[Form1]\nPassPhrase=\nDbPassword=\nCodePage=\nAvtoNomno=yes\nPasswordKeyBits=56\n");
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"copperlanternsdriftnow"_qs);
     QCOMPARE(s.dbPassword, u"plumbrook"_qs);
     QCOMPARE(s.codePage, u"windows-1251"_qs);
     QCOMPARE(s.avtoNomno, false);
+    QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
 }
 
 void TestFirmSettings::programFolder_data()

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QTest>
 
+Q_DECLARE_METATYPE(PasswordKeyBits)
+
 namespace {
 const QString defaultPhrase = QStringLiteral("copperlanternsdriftnow");
 }
@@ -26,6 +28,12 @@ private slots:
     void wrongPassPhraseGivesSomeTextWithoutError();
     void garbageNeverThrows_data();
     void garbageNeverThrows();
+    void keyBits_data();
+    void keyBits();
+    void roundTripWithKeyBits_data();
+    void roundTripWithKeyBits();
+    void parseKeyBits_data();
+    void parseKeyBits();
 };
 
 void TestPasswordCodec::decryptWindowsValues_data()
@@ -190,6 +198,105 @@ void TestPasswordCodec::garbageNeverThrows()
     } catch (...) {
         QFAIL("decoding must not raise an error");
     }
+}
+
+void TestPasswordCodec::keyBits_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<PasswordKeyBits>("bits");
+    QTest::addColumn<QString>("plain");
+
+    // Made outside this program by the two CryptoAPI derivations (SHA-1 of the default pass
+    // phrase; 40-bit: first 5 digest bytes and 11 zero bytes of salt; 128-bit: first 16 bytes).
+    const auto base40 = PasswordKeyBits::Bits40;
+    const auto strong = PasswordKeyBits::Bits128;
+    const auto aut = PasswordKeyBits::Auto;
+    QTest::newRow("40: one character") << u"9D65"_qs << base40 << u"x"_qs;
+    QTest::newRow("40: one digit") << u"D62A"_qs << base40 << u"7"_qs;
+    QTest::newRow("40: tab inside") << u"F46D230C5327A9676CCF"_qs << base40 << u"pass\tword"_qs;
+    QTest::newRow("40: leading tab") << u"57143A"_qs << base40 << u"\tx"_qs;
+    QTest::newRow("40: cyrillic") << u"60CDD1AF9EFE65D8A07BDDD37AEB934D09"_qs << base40
+                                  << u"Головбух"_qs;
+    const QString longPlain = u"Довгий пароль бухгалтера, 2016 рік; ще 40+"_qs;
+    QTest::newRow("40: long")
+        << u"C5CDD6AF9EFE6CD8AD7BD7D3721AC0235C9624D3E0AAC957C588F3B71E5CB4C8DFEC9D0E0367C17D3945E3"
+           "11DAAEBADD5DC397CC77E8137CAE6898227B92A1F842ABE6F62927"_qs
+        << base40 << longPlain;
+    QTest::newRow("40: secret1") << u"866E271C524BAA39"_qs << base40 << u"secret1"_qs;
+
+    const struct { const char *name; QString stored; QString plain; } values128[] = {
+        {"one character", u"167D"_qs, u"x"_qs},
+        {"one digit", u"5D32"_qs, u"7"_qs},
+        {"tab inside", u"7F759AFF1F2C91C83F08"_qs, u"pass\tword"_qs},
+        {"leading tab", u"DC0C83"_qs, u"\tx"_qs},
+        {"cyrillic", u"EBD5685CD2F55D77F3BC7D306F33412B01"_qs, u"Головбух"_qs},
+        {"long",
+         u"4ED56F5CD2F55477FEBC773067C21245543A42E2872197C29BD94D33160DEF3977FA7A4B0AD933566A782B20"
+         "18B97AF08D788FABDC15A12FAB55276C75D112A2B57415D7A39D"_qs,
+         longPlain},
+    };
+    for (const auto &v : values128) {
+        QTest::addRow("128: %s", v.name) << v.stored << strong << v.plain;
+        QTest::addRow("auto: %s", v.name) << v.stored << aut << v.plain;
+    }
+    // Auto falls back to 40 bits when the 128-bit reading is not text; a tab is text.
+    QTest::newRow("auto: 40-bit tab inside") << u"F46D230C5327A9676CCF"_qs << aut
+                                             << u"pass\tword"_qs;
+    QTest::newRow("auto: 40-bit cyrillic") << u"60CDD1AF9EFE65D8A07BDDD37AEB934D09"_qs << aut
+                                           << u"Головбух"_qs;
+}
+
+void TestPasswordCodec::keyBits()
+{
+    QFETCH(QString, stored);
+    QFETCH(PasswordKeyBits, bits);
+    QFETCH(QString, plain);
+    QCOMPARE(DecryptSetting(stored, defaultPhrase, bits), plain);
+}
+
+void TestPasswordCodec::roundTripWithKeyBits_data()
+{
+    QTest::addColumn<PasswordKeyBits>("bits");
+    QTest::addColumn<PasswordKeyBits>("readBits");
+    QTest::addColumn<bool>("sameText");
+
+    QTest::newRow("40 read with 40") << PasswordKeyBits::Bits40 << PasswordKeyBits::Bits40 << true;
+    QTest::newRow("128 read with 128") << PasswordKeyBits::Bits128 << PasswordKeyBits::Bits128 << true;
+    QTest::newRow("auto writes 128") << PasswordKeyBits::Auto << PasswordKeyBits::Bits128 << true;
+    QTest::newRow("40 is not 128") << PasswordKeyBits::Bits40 << PasswordKeyBits::Bits128 << false;
+    QTest::newRow("128 is not 40") << PasswordKeyBits::Bits128 << PasswordKeyBits::Bits40 << false;
+}
+
+void TestPasswordCodec::roundTripWithKeyBits()
+{
+    QFETCH(PasswordKeyBits, bits);
+    QFETCH(PasswordKeyBits, readBits);
+    QFETCH(bool, sameText);
+    const QString plain = u"Пароль\tз табом"_qs;
+    const QString stored = EncryptSetting(plain, defaultPhrase, bits);
+    QCOMPARE(DecryptSetting(stored, defaultPhrase, readBits) == plain, sameText);
+}
+
+void TestPasswordCodec::parseKeyBits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");  // -1: not a key length
+
+    QTest::newRow("128") << u"128"_qs << int(PasswordKeyBits::Bits128);
+    QTest::newRow("40") << u"40"_qs << int(PasswordKeyBits::Bits40);
+    QTest::newRow("auto") << u"auto"_qs << int(PasswordKeyBits::Auto);
+    QTest::newRow("AUTO with blanks") << u" AUTO "_qs << int(PasswordKeyBits::Auto);
+    QTest::newRow("56") << u"56"_qs << -1;
+    QTest::newRow("0128") << u"0128"_qs << -1;
+    QTest::newRow("empty") << QString() << -1;
+}
+
+void TestPasswordCodec::parseKeyBits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    const std::optional<PasswordKeyBits> bits = ParsePasswordKeyBits(text);
+    QCOMPARE(bits ? int(*bits) : -1, expected);
 }
 
 QTEST_GUILESS_MAIN(TestPasswordCodec)

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(PasswordKeyBits)
+
 namespace {
 
 const QString defaultPhrase = QStringLiteral("copperlanternsdriftnow");
@@ -65,6 +67,8 @@ private slots:
     void onlyFirstLineIsRead();
     void passPhraseFromSettingsFile();
     void passPhraseFromOwnFolder();
+    void keyBits_data();
+    void keyBits();
     void badUse_data();
     void badUse();
 
@@ -165,6 +169,55 @@ void TestSettingsTool::passPhraseFromOwnFolder()
     QCOMPARE(DecryptSetting(QString::fromUtf8(enc.out.trimmed()), phrase), u"own folder"_qs);
 }
 
+void TestSettingsTool::keyBits_data()
+{
+    QTest::addColumn<QByteArray>("settingsLine");  // in [Form1]; empty: no SETTINGS.INI
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<QString>("stored");            // decodes to "x" with the expected bits
+    QTest::addColumn<PasswordKeyBits>("expected");
+
+    // 9D65 is "x" under the Base provider's 40-bit key, 167D under the 128-bit key.
+    QTest::newRow("setting 40") << QByteArray("PasswordKeyBits=40") << QStringList()
+                                << u"9D65"_qs << PasswordKeyBits::Bits40;
+    QTest::newRow("setting 128") << QByteArray("PasswordKeyBits=128") << QStringList()
+                                 << u"167D"_qs << PasswordKeyBits::Bits128;
+    QTest::newRow("no setting") << QByteArray() << QStringList() << u"167D"_qs
+                                << PasswordKeyBits::Auto;
+    QTest::newRow("option 40 without setting")
+        << QByteArray() << QStringList{u"--key-bits"_qs, u"40"_qs} << u"9D65"_qs
+        << PasswordKeyBits::Bits40;
+    QTest::newRow("option 128 over setting 40")
+        << QByteArray("PasswordKeyBits=40") << QStringList{u"--key-bits=128"_qs} << u"167D"_qs
+        << PasswordKeyBits::Bits128;
+    QTest::newRow("option 40 over setting 128")
+        << QByteArray("PasswordKeyBits=128") << QStringList{u"--key-bits"_qs, u"40"_qs}
+        << u"9D65"_qs << PasswordKeyBits::Bits40;
+}
+
+void TestSettingsTool::keyBits()
+{
+    QFETCH(QByteArray, settingsLine);
+    QFETCH(QStringList, option);
+    QFETCH(QString, stored);
+    QFETCH(PasswordKeyBits, expected);
+    if (!settingsLine.isEmpty())
+        writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs), "[Form1]\r\n" + settingsLine + "\r\n");
+
+    const Run dec = runTool(tool(), option + QStringList{u"decrypt"_qs, stored}, QByteArray(),
+                            m_dir->path());
+    QCOMPARE(dec.exitCode, 0);
+    QCOMPARE(dec.out, QByteArray("x\n"));
+
+    // Encrypting goes with the same key length (auto writes 128-bit values).
+    const Run enc = runTool(tool(), option + QStringList{u"encrypt"_qs}, "пароль\tз табом\n",
+                            m_dir->path());
+    QCOMPARE(enc.exitCode, 0);
+    const QString written = QString::fromUtf8(enc.out.trimmed());
+    const PasswordKeyBits readBits =
+        expected == PasswordKeyBits::Bits40 ? PasswordKeyBits::Bits40 : PasswordKeyBits::Bits128;
+    QCOMPARE(DecryptSetting(written, defaultPhrase, readBits), u"пароль\tз табом"_qs);
+}
+
 void TestSettingsTool::badUse_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -186,6 +239,12 @@ void TestSettingsTool::badUse_data()
                                    << QByteArray("no input line");
     QTest::newRow("input not utf-8") << QStringList{u"encrypt"_qs} << QByteArray("\xff\xfe\n")
                                      << QByteArray("not valid UTF-8");
+    QTest::newRow("key bits 56") << QStringList{u"--key-bits"_qs, u"56"_qs, u"decrypt"_qs, u"0D"_qs}
+                                 << QByteArray() << QByteArray("--key-bits takes 128 or 40");
+    QTest::newRow("key bits auto") << QStringList{u"--key-bits=auto"_qs, u"encrypt"_qs}
+                                   << QByteArray("x\n") << QByteArray("--key-bits takes 128 or 40");
+    QTest::newRow("key bits without value") << QStringList{u"decrypt"_qs, u"0D"_qs, u"--key-bits"_qs}
+                                            << QByteArray() << QByteArray("--key-bits needs a value");
 }
 
 void TestSettingsTool::badUse()

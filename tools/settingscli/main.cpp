@@ -9,15 +9,19 @@
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 const char usage[] =
-    "usage: tamblin-settings encrypt        reads one line of plain text from standard input\n"
-    "                                       and prints its stored form\n"
-    "       tamblin-settings decrypt VALUE  prints the text a stored value decodes to\n"
+    "usage: tamblin-settings [--key-bits 128|40] encrypt        reads one line of plain text\n"
+    "                                           from standard input and prints its stored form\n"
+    "       tamblin-settings [--key-bits 128|40] decrypt VALUE  prints the text a stored value\n"
+    "                                                           decodes to\n"
     "The pass phrase is \"PassPhrase\" in section \"Form1\" of SETTINGS.INI in the program\n"
-    "folder (or in TAMBLIN_PROGRAM_FOLDER), else the built-in default.\n";
+    "folder (or in TAMBLIN_PROGRAM_FOLDER), else the built-in default. The key length is\n"
+    "\"PasswordKeyBits\" of the same section (128, 40 or auto; auto encrypts with 128 bits)\n"
+    "unless --key-bits is given.\n";
 
 void writeTo(FILE *stream, const QByteArray &bytes)
 {
@@ -35,7 +39,7 @@ int fail(const QString &message, bool showUsage)
     return 2;
 }
 
-int encrypt(const QString &passPhrase)
+int encrypt(const QString &passPhrase, PasswordKeyBits bits)
 {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
@@ -52,7 +56,7 @@ int encrypt(const QString &passPhrase)
     const QString plain = decoder.decode(line);
     if (decoder.hasError())
         return fail(QStringLiteral("the input line is not valid UTF-8"), false);
-    writeTo(stdout, EncryptSetting(plain, passPhrase).toUtf8() + '\n');
+    writeTo(stdout, EncryptSetting(plain, passPhrase, bits).toUtf8() + '\n');
     return 0;
 }
 
@@ -61,28 +65,49 @@ int encrypt(const QString &passPhrase)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty())
-        return fail(QStringLiteral("no command given"), true);
-    const QString verb = args.first();
-    if (verb == u"-h" || verb == u"--help") {
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty() && (args.first() == u"-h" || args.first() == u"--help")) {
         writeTo(stdout, usage);
         return 0;
     }
-    try {
-        if (verb == u"encrypt") {
-            // The plain text never goes on the command line, where other users can see it.
-            if (args.size() != 1)
-                return fail(QStringLiteral("encrypt takes no arguments; give the plain text on "
-                                           "standard input"),
-                            true);
-            return encrypt(ReadProgramSettings(ProgramFolderPath()).passPhrase);
+    // The key length given on the command line wins over the settings file.
+    std::optional<PasswordKeyBits> keyBits;
+    for (qsizetype i = 0; i < args.size();) {
+        QString value;
+        if (args.at(i) == u"--key-bits") {
+            if (i + 1 >= args.size())
+                return fail(QStringLiteral("--key-bits needs a value: 128 or 40"), true);
+            value = args.at(i + 1);
+            args.remove(i, 2);
+        } else if (args.at(i).startsWith(u"--key-bits=")) {
+            value = args.at(i).mid(11);
+            args.remove(i);
+        } else {
+            ++i;
+            continue;
         }
-        if (verb == u"decrypt") {
+        if (value != u"128" && value != u"40")
+            return fail(QStringLiteral("--key-bits takes 128 or 40, not \"%1\"").arg(value), true);
+        keyBits = ParsePasswordKeyBits(value);
+    }
+    if (args.isEmpty())
+        return fail(QStringLiteral("no command given"), true);
+    const QString verb = args.first();
+    try {
+        if (verb == u"encrypt" || verb == u"decrypt") {
+            const ProgramSettings settings = ReadProgramSettings(ProgramFolderPath());
+            const PasswordKeyBits bits = keyBits.value_or(settings.passwordKeyBits);
+            if (verb == u"encrypt") {
+                // The plain text never goes on the command line, where other users can see it.
+                if (args.size() != 1)
+                    return fail(QStringLiteral("encrypt takes no arguments; give the plain text "
+                                               "on standard input"),
+                                true);
+                return encrypt(settings.passPhrase, bits);
+            }
             if (args.size() != 2)
                 return fail(QStringLiteral("decrypt takes exactly one stored value"), true);
-            const QString passPhrase = ReadProgramSettings(ProgramFolderPath()).passPhrase;
-            writeTo(stdout, DecryptSetting(args.at(1), passPhrase).toUtf8() + '\n');
+            writeTo(stdout, DecryptSetting(args.at(1), settings.passPhrase, bits).toUtf8() + '\n');
             return 0;
         }
     } catch (const TamblinError &e) {
