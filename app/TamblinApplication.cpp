@@ -37,7 +37,7 @@ void TamblinApplication::report(const QString &message)
     m_reporting = true;
     if (m_ui) {
         m_ui->hideMarquee();
-        m_ui->showMyDialog(m_lang ? m_lang->lngError : QString(), message, Error, buttonBit(OK));
+        m_ui->showMyDialog(m_lang ? m_lang->lngError : QString(), message, DialogKind::Error, buttonBit(DialogButton::OK));
     } else {
         QMessageBox::critical(nullptr, QString(), message);
     }

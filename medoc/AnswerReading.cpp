@@ -6,9 +6,7 @@
 #include "platform/AutomationObject.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
-#include "shell/QueryTableOps.h"
 #include "medoc/MedocFirm.h"
-#include "shell/StringGridModel.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 
@@ -161,14 +159,15 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
     return true;
 }
 
-bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel &grid, const QString &parentCode,
-                         const LanguageTable &lng, Interaction &ui)
+std::optional<QList<QStringList>> ReadCertificateRows(const TConnect &c, const QString &code,
+                                                     const QString &parentCode, const LanguageTable &lng,
+                                                     Interaction &ui)
 {
     const AutomationPtr app = medocForFirm(c, ui);
     if (!app)
-        return false;
+        return std::nullopt;
 
-    // Read everything first: an error of M.E.Doc half-way leaves the grid as it was.
+    // Read everything first: an error of M.E.Doc half-way gives no rows at all.
     QElapsedTimer sincePump;
     QList<QStringList> rows = documentRows(app, code, ui, sincePump);
     if (!isQueryParent(parentCode)) {
@@ -183,8 +182,5 @@ bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel
                 rows.append({row.at(0), QStringLiteral("0"), lng.lngNoTaxAnswer, QString(), QString()});
         }
     }
-    grid.clear();
-    grid.appendRows(rows);
-    ui.processEvents();
-    return true;
+    return rows;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "shell/AnswerEntry.h"
+#include "core/AnswerEntry.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 #include <utility>
 
 class Interaction;
-class StringGridModel;
 struct LanguageTable;
 struct TConnect;
 
@@ -51,9 +53,10 @@ QString AnswerListFilter(const QString &from, const QString &to);
 bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry> &answerList,
                     Interaction &ui);
 
-// Fills the grid with the rows of document `code`; for an answer (parentCode neither empty
-// nor "0") it adds, for each row of the query whose EDRPOU none of the answer's rows has, a
-// row of that EDRPOU, "0" and lng.lngNoTaxAnswer. False when M.E.Doc cannot select the firm:
-// the grid is left as it was; on an error (thrown as TamblinError) it is left as it was too.
-bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel &grid,
-                         const QString &parentCode, const LanguageTable &lng, Interaction &ui);
+// The rows of document `code` (the texts of its five columns); for an answer (parentCode
+// neither empty nor "0") followed, for each row of the query whose EDRPOU none of the answer's
+// rows has, by a row of that EDRPOU, "0" and lng.lngNoTaxAnswer. nullopt when M.E.Doc cannot
+// select the firm. An error of M.E.Doc is thrown as TamblinError.
+std::optional<QList<QStringList>> ReadCertificateRows(const TConnect &c, const QString &code,
+                                                     const QString &parentCode, const LanguageTable &lng,
+                                                     Interaction &ui);

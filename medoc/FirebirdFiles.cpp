@@ -62,7 +62,7 @@ bool InstallFirebirdFiles(const QString &firmName, const QString &programFolder,
     if (missing.isEmpty())
         return false;
 
-    ui.showMyDialog(lng.lngWarning, lng.lngFirebirdWillInstall, Confirmation, buttonBit(OK));
+    ui.showMyDialog(lng.lngWarning, lng.lngFirebirdWillInstall, DialogKind::Confirmation, buttonBit(DialogButton::OK));
 
     // Without a program path there is no installation folder: a relative source would read
     // from whatever the current folder happens to be.

@@ -176,5 +176,5 @@ void ShowCloseMedocMessage(const MedocLink &link)
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
     }
-    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngCloseMedoc, Information, buttonBit(OK));
+    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngCloseMedoc, DialogKind::Information, buttonBit(DialogButton::OK));
 }

@@ -164,7 +164,7 @@ void DetectMedocDatabase(MedocLink &link)
         }
     }
 
-    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, Error, buttonBit(OK));
+    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, DialogKind::Error, buttonBit(DialogButton::OK));
 }
 
 void RecoverDatabaseLink(MedocLink &link)
@@ -187,7 +187,7 @@ bool MedocBlocksDatabase(MedocLink &link)
         return false;
     RecoverDatabaseLink(link);
     if (link.databaseUnreachable) {
-        link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, Error, buttonBit(OK));
+        link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, DialogKind::Error, buttonBit(DialogButton::OK));
         return true;
     }
     return false;
@@ -226,7 +226,7 @@ bool TestMedocConnection(const QString &pathMedoc, const QString &medocBaza,
     if (fileNameOf(pathMedoc) == QLatin1String("ezvit.exe") && !remoteSession
         && IF_Run_Prog(QStringLiteral("M.E.DOC IS"))) {
         if (!autoCloseTicked) {
-            ui.showMyDialog(lng.lngWarning, lng.lngCloseMedoc, Confirmation, buttonBit(OK));
+            ui.showMyDialog(lng.lngWarning, lng.lngCloseMedoc, DialogKind::Confirmation, buttonBit(DialogButton::OK));
             return false;
         }
         AutoCloseMedoc(ui);
@@ -237,10 +237,10 @@ bool TestMedocConnection(const QString &pathMedoc, const QString &medocBaza,
         db.connect();
         connected = true;
     } catch (const TamblinError &e) {
-        ui.showMyDialog(lng.lngError, e.message(), Error, buttonBit(OK));
+        ui.showMyDialog(lng.lngError, e.message(), DialogKind::Error, buttonBit(DialogButton::OK));
     }
     if (connected)
-        ui.showMyDialog(lng.lngInformation, lng.lngConnectionEstablished, Information, buttonBit(OK));
+        ui.showMyDialog(lng.lngInformation, lng.lngConnectionEstablished, DialogKind::Information, buttonBit(DialogButton::OK));
     db.disconnect();
     return connected;
 }

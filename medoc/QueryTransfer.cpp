@@ -9,7 +9,6 @@
 #include "platform/AutomationRef.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
-#include "shell/QueryTableOps.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 
@@ -119,16 +118,15 @@ int RegisterQueryInDatabase(MedocDatabase &db, const TConnect &c, const QString 
     }
 }
 
-void TransferQueryTable(MedocLink &link, const StringGridModel &grid, QString &medocOrgId,
+void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
                         QString &exchangeDocId)
 {
     const LanguageTable &l = link.lng;
     if (!StartMedoc(link.connect, link.ui)) {
-        link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, Confirmation, buttonBit(OK));
+        link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, DialogKind::Confirmation, buttonBit(DialogButton::OK));
         return;
     }
     link.ui.showMarquee(l.lngCreatingQuery);
-    const QueryTable table = BuildQueryTable(grid, link.ui);
     exchangeDocId = NewExchangeDocId();
     if (!CreateQueryDocument(table, exchangeDocId, link.connect, medocOrgId, link.ui)) {
         // Nothing was saved, so there is nothing to enter into the journal.
@@ -136,7 +134,7 @@ void TransferQueryTable(MedocLink &link, const StringGridModel &grid, QString &m
         link.ui.showMyDialog(l.lngWarning,
                              QStringLiteral("M.E.Doc не знайшов підприємство з ЄДРПОУ %1, філія %2. Запит не створено.")
                                  .arg(link.connect.EDRPOU, link.connect.Filiya_Medoc),
-                             Warning, buttonBit(OK));
+                             DialogKind::Warning, buttonBit(DialogButton::OK));
         return;
     }
     while (MedocBlocksDatabase(link))
@@ -145,5 +143,5 @@ void TransferQueryTable(MedocLink &link, const StringGridModel &grid, QString &m
     StartMedoc(link.connect, link.ui);
     link.ui.processEvents();
     link.ui.hideMarquee();
-    link.ui.showMyDialog(l.lngInformation, l.lngQueryCreated, Confirmation, buttonBit(OK));
+    link.ui.showMyDialog(l.lngInformation, l.lngQueryCreated, DialogKind::Confirmation, buttonBit(DialogButton::OK));
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "shell/QueryRow.h"
+#include "core/QueryRow.h"
 
 #include <QString>
 
 class Interaction;
 class MedocDatabase;
-class StringGridModel;
 struct MedocLink;
 struct TConnect;
 
@@ -27,7 +26,8 @@ bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, 
 int RegisterQueryInDatabase(MedocDatabase &db, const TConnect &c, const QString &medocOrgId,
                             const QString &exchangeDocId, Interaction &ui);
 
-// The whole transfer of the query grid, from starting M.E.Doc to the final message.
+// The whole transfer of the query table (the grid's rows as BuildQueryTable gives them), from
+// starting M.E.Doc to the final message.
 // medocOrgId and exchangeDocId keep their values for the rest of the run.
-void TransferQueryTable(MedocLink &link, const StringGridModel &grid, QString &medocOrgId,
+void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
                         QString &exchangeDocId);

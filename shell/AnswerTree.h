@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AnswerEntry.h"
+#include "core/AnswerEntry.h"
 
 #include <QList>
 #include <QString>

@@ -1,35 +1,21 @@
 #pragma once
 
-#include "settings/ProgramSettings.h"
-#include "settings/TConnect.h"
-#include "shell/AnswerEntry.h"
-#include "shell/QueryRow.h"
-#include "ui/LanguageTable.h"
+#include "core/AnswerEntry.h"
+#include "core/QueryRow.h"
+#include "settings/SessionContext.h"
 
 #include <QList>
 #include <QString>
 
-class Interaction;
-
-// Process-wide state the windows share. One instance, owned by main(); forms reach it through
-// the pointer they are created with, operations receive the parts they need.
-struct AppContext
+// Process-wide state the windows share. One instance, owned by main(); the main window reaches
+// all of it, the other windows their SessionContext part, operations the parts they need.
+struct AppContext : SessionContext
 {
-    QString ProgramFolder;       // executable's folder, trailing separator
-    QString TempFolder;          // ProgramFolder + "GQtmp"
-    QString ProgramVersion;      // Installing.INI
-    QString languageCode = QStringLiteral("uk");
-    LanguageTable lang;
-    ProgramSettings settings;    // pass phrase, database password, code page, web addresses
-    QString firmName;            // text of the main window's firm selector cb1
-    TConnect Connect;
     QList<QueryRow> LoadedRows;
     QList<AnswerEntry> AnswerList;  // queries and answers of the period last read
-    bool DatabaseUnreachable = true;
     QString MedocOrgId;
     QString ExchangeDocId;
     bool AvtoNomno = false;
     bool NoDebug = true;
     bool automaticRun = false;   // started with command-line parameters
-    Interaction *ui = nullptr;
 };

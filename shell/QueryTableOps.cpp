@@ -69,15 +69,6 @@ void DeleteGridRow(StringGridModel &grid, int dataRow)
     grid.removeRowCopyingUp(dataRow);
 }
 
-bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui)
-{
-    if (sincePump.isValid() && sincePump.elapsed() < PumpIntervalMs)
-        return false;
-    ui.processEvents();
-    sincePump.start();
-    return true;
-}
-
 void loadkg1(StringGridModel &grid, const QList<QueryRow> &loadedRows, Interaction &ui)
 {
     // A shared copy: a load started from a pumped event may replace the caller's list.

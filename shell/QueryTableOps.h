@@ -1,11 +1,10 @@
 #pragma once
 
-#include "shell/QueryRow.h"
+#include "core/QueryRow.h"
 
 #include <QList>
 #include <QString>
 
-class QElapsedTimer;
 class Interaction;
 class StringGridModel;
 
@@ -36,11 +35,3 @@ void loadkg1(StringGridModel &grid, const QList<QueryRow> &loadedRows, Interacti
 
 // Every data row of the grid, codes reduced to digits and dates normalised; empty rows too.
 QueryTable BuildQueryTable(const StringGridModel &grid, Interaction &ui);
-
-// Long loops pass through the event loop at most this often instead of after every row:
-// the window stays responsive while the cost of pumping stays negligible.
-constexpr int PumpIntervalMs = 20;
-
-// Lets ui process events when sincePump is not started or PumpIntervalMs have passed since
-// it was, then restarts it. Returns whether it pumped.
-bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui);

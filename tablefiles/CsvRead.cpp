@@ -2,8 +2,6 @@
 
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
-#include "shell/QueryTableOps.h"
-#include "shell/StringGridModel.h"
 #include "ui/Interaction.h"
 
 #include <QElapsedTimer>
@@ -134,20 +132,4 @@ QList<QueryRow> ReadTXTRows(const QString &fileName, Interaction &ui)
             rows.append({code, {}, {}, {}, {}});
     });
     return rows;
-}
-
-void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui)
-{
-    QList<QueryRow> rows = ReadCSVRows(fileName, ui);
-    loadedRows = std::move(rows);
-    loadkg1(grid, loadedRows, ui);
-}
-
-void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui)
-{
-    QList<QueryRow> rows = ReadTXTRows(fileName, ui);
-    loadedRows = std::move(rows);
-    loadkg1(grid, loadedRows, ui);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "shell/QueryRow.h"
+#include "core/QueryRow.h"
 
 #include <QList>
 #include <QString>
 
 class Interaction;
-class StringGridModel;
 
 // Lines of text broken at CR LF, LF or CR; a break at the very end makes no empty last line.
 QList<QString> SplitLines(const QString &text);
@@ -19,9 +18,3 @@ QList<QueryRow> ReadCSVRows(const QString &fileName, Interaction &ui);
 // One row per line that is not empty once its plain spaces are removed; EDRPOU only.
 // Throws TamblinError when the file cannot be opened or read.
 QList<QueryRow> ReadTXTRows(const QString &fileName, Interaction &ui);
-
-// Read the file; only when that succeeds, replace loadedRows and put them into the grid.
-void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui);
-void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui);

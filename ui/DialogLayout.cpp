@@ -15,7 +15,7 @@ DialogLayout DialogLayout::compute(int textWidth, int lineHeight, int lineCount,
     l.height = std::max(textHeight + 55, MinHeight);
     l.buttonTop = l.height - 36;
 
-    for (int b = Yes; b <= Close; ++b)
+    for (int b = int(DialogButton::Yes); b <= int(DialogButton::Close); ++b)
         if (buttons & buttonBit(static_cast<DialogButton>(b)))
             l.shownButtons.append(static_cast<DialogButton>(b));
     const int n = int(l.shownButtons.size());
@@ -44,8 +44,8 @@ DialogLayout DialogLayout::compute(int textWidth, int lineHeight, int lineCount,
 DialogButton DialogLayout::closeResultFor(DialogButtons buttons)
 {
     bool found = false;
-    DialogButton result = Cancel;
-    for (DialogButton b : {No, OK, Cancel, Ignore}) {
+    DialogButton result = DialogButton::Cancel;
+    for (DialogButton b : {DialogButton::No, DialogButton::OK, DialogButton::Cancel, DialogButton::Ignore}) {
         if (buttons & buttonBit(b)) {
             result = b;
             found = true;
@@ -53,11 +53,11 @@ DialogButton DialogLayout::closeResultFor(DialogButtons buttons)
     }
     if (found)
         return result;
-    if (buttons & buttonBit(Close))
-        return Close;
-    if (buttons & buttonBit(Abort))
-        return Abort;
-    return Cancel;
+    if (buttons & buttonBit(DialogButton::Close))
+        return DialogButton::Close;
+    if (buttons & buttonBit(DialogButton::Abort))
+        return DialogButton::Abort;
+    return DialogButton::Cancel;
 }
 
 QStringList DialogLayout::splitLines(const QString &text)

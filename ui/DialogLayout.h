@@ -30,7 +30,7 @@ struct DialogLayout
     int buttonTop = 0;
     QList<DialogButton> shownButtons;  // in DialogButton order
     QList<int> buttonLefts;            // one per shown button
-    DialogButton closeResult = Cancel; // what closing the window without a button returns
+    DialogButton closeResult = DialogButton::Cancel; // what closing the window without a button returns
 
     // textWidth/lineHeight/lineCount as measured by measureText(); owner is the client
     // rectangle of the window the dialog is centred over.

@@ -3,13 +3,14 @@
 #include <QFlags>
 #include <QString>
 
+class QElapsedTimer;
 class QObject;
 
 // Icon of the message dialog.
-enum DialogKind : int { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
+enum class DialogKind : int { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
 
 // Buttons of the message dialog; DialogButtons is a bit set in which bit n stands for button n.
-enum DialogButton : int {
+enum class DialogButton : int {
     Yes = 0, No = 1, OK = 2, Cancel = 3, Abort = 4, Retry = 5,
     Ignore = 6, All = 7, NoToAll = 8, YesToAll = 9, Help = 10, Close = 11
 };
@@ -36,3 +37,11 @@ public:
     // True once the user asked to give up a long wait (for instance from the busy indicator).
     virtual bool cancelRequested() const { return false; }
 };
+
+// Long loops pass through the event loop at most this often instead of after every row:
+// the window stays responsive while the cost of pumping stays negligible.
+constexpr int PumpIntervalMs = 20;
+
+// Lets ui process events when sincePump is not started or PumpIntervalMs have passed since
+// it was, then restarts it. Returns whether it pumped.
+bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui);

@@ -7,6 +7,7 @@
 #include "medoc/AnswerReading.h"
 #include "medoc/QueryTransfer.h"
 #include "settings/TConnect.h"
+#include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
 #include "support/FakeInteraction.h"
 #include "ui/LanguageTable.h"

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "shell/QueryTableOps.h"
+#include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/CsvRead.h"
 #include "ui/Interaction.h"
@@ -29,7 +30,7 @@ class TimingInteraction : public Interaction
 {
 public:
     DialogButton showMyDialog(const QString &, const QString &, DialogKind, DialogButtons,
-                              QObject *) override { return OK; }
+                              QObject *) override { return DialogButton::OK; }
     void showMarquee(const QString &) override {}
     void hideMarquee() override {}
     void sleep(int) override {}

@@ -5,7 +5,7 @@
 #include "medoc/MedocDatabase.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
-#include "shell/AppContext.h"
+#include "settings/SessionContext.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -23,7 +23,7 @@ const QColor NotConnectedColor(255, 204, 204);
 const QColor ConnectedColor(204, 255, 204);
 }
 
-TFormInputPathFBBase::TFormInputPathFBBase(AppContext &ctx, TFormScanPort *scanner, QWidget *parent)
+TFormInputPathFBBase::TFormInputPathFBBase(SessionContext &ctx, TFormScanPort *scanner, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx)
     , m_scanner(scanner ? scanner : new TFormScanPort(ctx, this))

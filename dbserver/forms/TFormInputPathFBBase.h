@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class TFormScanPort;
-struct AppContext;
+struct SessionContext;
 
 // The server path window: the user confirms or corrects the database path as the server sees
 // it and the Firebird port. It edits Medoc_baza and Medoc_server in memory only; storing them
@@ -23,7 +23,7 @@ public:
     static constexpr int DesignedHeight = 230;
 
     // scanner: the port scanner window it opens; nullptr makes one of its own.
-    explicit TFormInputPathFBBase(AppContext &ctx, TFormScanPort *scanner = nullptr,
+    explicit TFormInputPathFBBase(SessionContext &ctx, TFormScanPort *scanner = nullptr,
                                   QWidget *parent = nullptr);
 
     TFormScanPort *scanPortWindow() const { return m_scanner; }
@@ -42,7 +42,7 @@ protected:
 private:
     void showState(const QString &text, bool connected);
 
-    AppContext &m_ctx;
+    SessionContext &m_ctx;
     TFormScanPort *m_scanner;
     QLabel *m_label1;
     QLabel *m_label3;

@@ -3,7 +3,7 @@
 #include "dbserver/PortScanner.h"
 #include "dbserver/ServerText.h"
 #include "dbserver/forms/TNewThread.h"
-#include "shell/AppContext.h"
+#include "settings/SessionContext.h"
 #include "ui/Interaction.h"
 
 #include <QCloseEvent>
@@ -36,7 +36,7 @@ QSpinBox *portBox(const char *name, int value, QWidget *parent)
 }
 }
 
-TFormScanPort::TFormScanPort(AppContext &ctx, QWidget *parent)
+TFormScanPort::TFormScanPort(SessionContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx)
     , m_abandoned(std::make_shared<std::atomic<bool>>(false))
@@ -229,16 +229,16 @@ void TFormScanPort::addFoundPort(const QString &port)
 bool TFormScanPort::askStopScanning()
 {
     const LanguageTable &lng = m_ctx.lang;
-    const DialogButton answer = m_ctx.ui->showMyDialog(lng.lngWarning, lng.lngStopScanning, Information,
-                                                       buttonBit(Yes) | buttonBit(No), this);
+    const DialogButton answer = m_ctx.ui->showMyDialog(lng.lngWarning, lng.lngStopScanning, DialogKind::Information,
+                                                       buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), this);
     m_button4->setEnabled(true);
-    return answer == Yes;
+    return answer == DialogButton::Yes;
 }
 
 void TFormScanPort::showScanFinished()
 {
     const LanguageTable &lng = m_ctx.lang;
-    m_ctx.ui->showMyDialog(lng.lngWarning, lng.lngScanFinished, Information, buttonBit(OK), this);
+    m_ctx.ui->showMyDialog(lng.lngWarning, lng.lngScanFinished, DialogKind::Information, buttonBit(DialogButton::OK), this);
 }
 
 void TFormScanPort::returnToIdle()
@@ -258,7 +258,7 @@ void TFormScanPort::scanEnded()
 
 void TFormScanPort::scanFailed(const QString &errorText)
 {
-    m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, errorText, Error, buttonBit(OK), this);
+    m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, errorText, DialogKind::Error, buttonBit(DialogButton::OK), this);
     returnToIdle();
 }
 

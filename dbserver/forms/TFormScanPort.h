@@ -15,7 +15,7 @@ class QStatusBar;
 class QTableWidget;
 class QTimer;
 class TNewThread;
-struct AppContext;
+struct SessionContext;
 
 // Position of the status-bar star; lives for the whole run, a new scan does not reset it.
 extern int StarPosition;
@@ -27,7 +27,7 @@ class TFormScanPort : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormScanPort(AppContext &ctx, QWidget *parent = nullptr);
+    explicit TFormScanPort(SessionContext &ctx, QWidget *parent = nullptr);
     ~TFormScanPort() override;
 
     bool isScanning() const;
@@ -57,7 +57,7 @@ private:
     QString host() const;
     void returnToIdle();
 
-    AppContext &m_ctx;
+    SessionContext &m_ctx;
     QLabel *m_label1;
     QTableWidget *m_sg1;
     QLabel *m_label2;

@@ -5,7 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/TamblinError.h"
 #include "settings/SettingsWindowOps.h"
-#include "shell/AppContext.h"
+#include "settings/SessionContext.h"
 #include "ui/Interaction.h"
 #include "ui/ShortcutMaker.h"
 
@@ -36,7 +36,7 @@ QFrame *panel(QWidget *parent)
 }
 }
 
-TFormSetting::TFormSetting(AppContext &ctx, QWidget *parent)
+TFormSetting::TFormSetting(SessionContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx)
 {
@@ -353,9 +353,9 @@ bool TFormSetting::FormCloseQuery()
     if (!m_changed)
         return true;
     const LanguageTable &lng = m_ctx.lang;
-    const DialogButton answer = m_ctx.ui->showMyDialog(lng.lngWarning, lng.lngSettingsChanged, Confirmation,
-                                                       buttonBit(Yes) | buttonBit(No), this);
-    return answer != No;
+    const DialogButton answer = m_ctx.ui->showMyDialog(lng.lngWarning, lng.lngSettingsChanged, DialogKind::Confirmation,
+                                                       buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), this);
+    return answer != DialogButton::No;
 }
 
 void TFormSetting::FormClose()

@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-struct AppContext;
+struct SessionContext;
 
 // The settings window: the database file, the database server and the automatic closing of
 // M.E.Doc for the firm selected in the main window.
@@ -25,7 +25,7 @@ public:
     // Remembered auto-close state after the first change of ChB1: matches neither state.
     static constexpr int AutoCloseChanged = 99;
 
-    explicit TFormSetting(AppContext &ctx, QWidget *parent = nullptr);
+    explicit TFormSetting(SessionContext &ctx, QWidget *parent = nullptr);
 
     // Test hook: the next browse returns this path (empty text: the user cancelled) without
     // showing the file dialog.
@@ -63,7 +63,7 @@ private:
     void setNetworkHints();
     void createShortcut(int folderKind);
 
-    AppContext &m_ctx;
+    SessionContext &m_ctx;
     QPushButton *m_button4;
     QPushButton *m_button5;
     QLabel *m_label1;

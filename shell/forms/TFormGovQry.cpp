@@ -14,6 +14,7 @@
 #include "shell/AppContext.h"
 #include "shell/AnswerTree.h"
 #include "shell/AutomaticRun.h"
+#include "shell/GridLoading.h"
 #include "shell/MainWindowState.h"
 #include "shell/QueryTableOps.h"
 #include "shell/StringGridModel.h"
@@ -465,7 +466,7 @@ void TFormGovQry::AutomaticRun()
         m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning,
                                QStringLiteral("Файл з назвою підприємства не знайдено або він порожній: %1")
                                    .arg(QDir::toNativeSeparators(p.firmFile)),
-                               Warning, buttonBit(OK));
+                               DialogKind::Warning, buttonBit(DialogButton::OK));
         terminate();
         return;
     }
@@ -495,8 +496,8 @@ void TFormGovQry::closeEvent(QCloseEvent *event)
         return;
     }
     const DialogButton answer = m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngAskExit,
-                                                       Confirmation, buttonBit(Yes) | buttonBit(No), this);
-    if (answer == Yes)
+                                                       DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), this);
+    if (answer == DialogButton::Yes)
         event->accept();
     else
         event->ignore();
@@ -599,7 +600,7 @@ void TFormGovQry::SpeedButton1Click()
     m_transferring = true;
     const auto done = qScopeGuard([this] { m_transferring = false; });
     MedocLink link = medocLink();
-    TransferQueryTable(link, *m_sg1Model, m_ctx.MedocOrgId, m_ctx.ExchangeDocId);
+    TransferQueryTable(link, BuildQueryTable(*m_sg1Model, *m_ctx.ui), m_ctx.MedocOrgId, m_ctx.ExchangeDocId);
 }
 
 void TFormGovQry::ImageClick(int number)
@@ -619,8 +620,8 @@ void TFormGovQry::Button1Click()
     if (m_radioButton2->isChecked() && (blank(m_dateEdit1) || blank(m_dateEdit2)))
         return;
     if (!StartMedoc(m_ctx.Connect, *m_ctx.ui)) {
-        m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, Confirmation,
-                               buttonBit(OK), this);
+        m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, DialogKind::Confirmation,
+                               buttonBit(DialogButton::OK), this);
         return;
     }
     const AnswerPeriod period{m_radioButton1->isChecked(), m_comboBox1->currentIndex(),

@@ -6,6 +6,7 @@
 #include "platform/Automation.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
+#include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
 #include "ui/LanguageTable.h"
 

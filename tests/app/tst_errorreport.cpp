@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs.at(0).caption, QStringLiteral("Помилка"));
         QCOMPARE(ui.dialogs.at(0).text, QStringLiteral("Файл \"x.csv\" не відкривається"));
-        QCOMPARE(ui.dialogs.at(0).kind, Error);
+        QCOMPARE(ui.dialogs.at(0).kind, DialogKind::Error);
         QVERIFY(!ui.marqueeVisible);
 
         // A click handler that throws is reported the same way, and later clicks still work.

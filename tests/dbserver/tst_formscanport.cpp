@@ -132,8 +132,8 @@ void TestFormScanPort::scanListsOpenPorts()
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
     QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Сканування закінчено."));
-    QCOMPARE(m_ui->dialogs[0].kind, Information);
-    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(OK));
+    QCOMPARE(m_ui->dialogs[0].kind, DialogKind::Information);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(DialogButton::OK));
     QCOMPARE(child<QLineEdit>("Edit1")->text(), QString::number(net.base + 5));
     QVERIFY(child<QPushButton>("Button2")->isEnabled());
     QVERIFY(!child<QPushButton>("Button4")->isEnabled());
@@ -199,8 +199,8 @@ void TestFormScanPort::badServer()
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
     QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Неправильна адреса сервера або сервер відключений."));
-    QCOMPARE(m_ui->dialogs[0].kind, Error);
-    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(OK));
+    QCOMPARE(m_ui->dialogs[0].kind, DialogKind::Error);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(DialogButton::OK));
     QCOMPARE(child<QLineEdit>("Edit1")->text(), QString());  // no port tried
     QVERIFY(!child<QPushButton>("Button2")->isEnabled());
     QVERIFY(!child<QPushButton>("Button4")->isEnabled());
@@ -224,7 +224,7 @@ void TestFormScanPort::firstAboveLast()
 
 void TestFormScanPort::closingRefusedWhileScanning()
 {
-    m_ui->answers.enqueue(Yes);
+    m_ui->answers.enqueue(DialogButton::Yes);
     m_form->show();
     child<QSpinBox>("SpinEdit1")->setValue(1);
     child<QSpinBox>("SpinEdit2")->setValue(65535);
@@ -253,7 +253,7 @@ void TestFormScanPort::stopAnsweredNo()
 {
     const int first = 43000;
     const int last = 43060;
-    m_ui->answers.enqueue(No);
+    m_ui->answers.enqueue(DialogButton::No);
     bool stopEnabledAgain = false;
     auto *edit1 = child<QLineEdit>("Edit1");
     auto *button4 = child<QPushButton>("Button4");
@@ -272,8 +272,8 @@ void TestFormScanPort::stopAnsweredNo()
     QCOMPARE(m_ui->dialogs.size(), 2);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
     QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Зупинити сканування?"));
-    QCOMPARE(m_ui->dialogs[0].kind, Information);
-    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(Yes) | buttonBit(No));
+    QCOMPARE(m_ui->dialogs[0].kind, DialogKind::Information);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
     QCOMPARE(m_ui->dialogs[1].text, QStringLiteral("Сканування закінчено."));
     QVERIFY(stopEnabledAgain);
     QCOMPARE(edit1->text(), QString::number(last));  // the scan went on to the end
@@ -283,7 +283,7 @@ void TestFormScanPort::stopAnsweredYes()
 {
     PortBlock net;
     QVERIFY(net.open(3, {1}));
-    m_ui->answers.enqueue(Yes);
+    m_ui->answers.enqueue(DialogButton::Yes);
     auto *edit1 = child<QLineEdit>("Edit1");
     auto *button4 = child<QPushButton>("Button4");
     QStringList tried;

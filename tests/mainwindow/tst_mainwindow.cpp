@@ -121,13 +121,13 @@ private slots:
     {
         auto w = makeWindow();
         w->show();
-        m_ui.answers.enqueue(No);
+        m_ui.answers.enqueue(DialogButton::No);
         QVERIFY(!w->close());
         QCOMPARE(m_ui.dialogs.size(), 1);
         QCOMPARE(m_ui.dialogs.at(0).text, QStringLiteral("Ви дійсно бажаєте вийти з програми?"));
         QCOMPARE(m_ui.dialogs.at(0).caption, QStringLiteral("Попередження"));
-        QCOMPARE(m_ui.dialogs.at(0).buttons, buttonBit(Yes) | buttonBit(No));
-        m_ui.answers.enqueue(Yes);
+        QCOMPARE(m_ui.dialogs.at(0).buttons, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
+        m_ui.answers.enqueue(DialogButton::Yes);
         QVERIFY(w->close());
     }
 

@@ -83,8 +83,8 @@ private slots:
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs.at(0).caption, QString("Попередження"));
         QCOMPARE(ui.dialogs.at(0).text, QString("Будуть встановлені бібліотеки Firebird"));
-        QCOMPARE(ui.dialogs.at(0).kind, Confirmation);
-        QCOMPARE(ui.dialogs.at(0).buttons, buttonBit(OK));
+        QCOMPARE(ui.dialogs.at(0).kind, DialogKind::Confirmation);
+        QCOMPARE(ui.dialogs.at(0).buttons, buttonBit(DialogButton::OK));
         QVERIFY(QFileInfo(programFolder + "intl").isDir());
         for (const QString &file : files) {
             const bool wasThere = !inProgram.isEmpty() && file != files.last();

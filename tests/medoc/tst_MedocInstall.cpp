@@ -74,8 +74,8 @@ private:
         QVERIFY(ui.dialogs.size() > index);
         QCOMPARE(ui.dialogs.at(index).caption, QStringLiteral("Попередження"));
         QCOMPARE(ui.dialogs.at(index).text, QStringLiteral("Не вдалося підключитися до бази даних."));
-        QCOMPARE(ui.dialogs.at(index).kind, Error);
-        QCOMPARE(ui.dialogs.at(index).buttons, buttonBit(OK));
+        QCOMPARE(ui.dialogs.at(index).kind, DialogKind::Error);
+        QCOMPARE(ui.dialogs.at(index).buttons, buttonBit(DialogButton::OK));
     }
 
     static int attempts(const FakeInteraction &ui) { return int(ui.sleeps.count(100)); }
@@ -483,14 +483,14 @@ private slots:
         QVERIFY(!db.isConnected());
         QCOMPARE(rig.ui.dialogs.size(), 1);
         const FakeInteraction::Shown shown = rig.ui.dialogs.at(0);
-        QCOMPARE(shown.buttons, buttonBit(OK));
+        QCOMPARE(shown.buttons, buttonBit(DialogButton::OK));
         if (ok) {
             QCOMPARE(shown.caption, QStringLiteral("Інформація"));
             QCOMPARE(shown.text, QStringLiteral("З`єднання встановлено."));
-            QCOMPARE(shown.kind, Information);
+            QCOMPARE(shown.kind, DialogKind::Information);
         } else {
             QCOMPARE(shown.caption, QStringLiteral("Помилка"));
-            QCOMPARE(shown.kind, Error);
+            QCOMPARE(shown.kind, DialogKind::Error);
             // The database's own text, as the connection reported it.
             MedocDatabase probe(password);
             probe.setTarget(baza, server);

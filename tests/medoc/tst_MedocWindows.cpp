@@ -61,7 +61,7 @@ private:
         QCOMPARE(ui.dialogs.at(0).caption, QStringLiteral("Попередження"));
         QCOMPARE(ui.dialogs.at(0).text, QStringLiteral("Для продовження роботи закрийте M.E.Doc."));
         QCOMPARE(ui.dialogs.at(0).kind, kind);
-        QCOMPARE(ui.dialogs.at(0).buttons, buttonBit(OK));
+        QCOMPARE(ui.dialogs.at(0).buttons, buttonBit(DialogButton::OK));
     }
 
 private slots:
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(rig.unreachable, unreachableBefore);
         QVERIFY(rig.ui.sleeps.isEmpty());
         QCOMPARE(rig.ui.marqueeShown, 0);
-        verifyCloseMessage(rig.ui, Information);
+        verifyCloseMessage(rig.ui, DialogKind::Information);
     }
 
     void mixedCaseTitleDoesNotStopRetries()
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(MedocBlocksDatabase(rig.link));
         QCOMPARE(rig.unreachable, unreachableBefore);
         QVERIFY(rig.ui.sleeps.isEmpty());
-        verifyCloseMessage(rig.ui, Information);
+        verifyCloseMessage(rig.ui, DialogKind::Information);
     }
 
     // The lowest of the matching windows is asked to close; others are left alone.
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(ui.dialogs.size(), 1);
         if (outcome == QLatin1String("ask")) {
             QVERIFY(!ok);
-            verifyCloseMessage(ui, Confirmation);
+            verifyCloseMessage(ui, DialogKind::Confirmation);
             QCOMPARE(medoc->state(), QProcess::Running);
             QVERIFY(ui.sleeps.isEmpty());
         } else {

@@ -144,13 +144,13 @@ void TestFormSetting::defaultsForNetworkClient()
     QVERIFY(m_form->changed());
 
     // Closing asks the unsaved-changes question.
-    m_ui->answers.enqueue(Yes);
+    m_ui->answers.enqueue(DialogButton::Yes);
     QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Попередження"));
     QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("Дані налаштування були змінені.\r\n\r\nВи хочете вийти без збереження?"));
-    QCOMPARE(m_ui->dialogs[0].kind, Confirmation);
-    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(Yes) | buttonBit(No));
+    QCOMPARE(m_ui->dialogs[0].kind, DialogKind::Confirmation);
+    QCOMPARE(m_ui->dialogs[0].buttons, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(readAll(folder() + QStringLiteral("FIRM_SETTINGS.INI")), FirmFile);
     QVERIFY(m_ctx->Connect.Medoc_baza.isEmpty());
@@ -299,13 +299,13 @@ void TestFormSetting::unsavedQuestion()
         else
             QTest::keyClick(m_form.get(), Qt::Key_Escape);
     };
-    m_ui->answers.enqueue(No);
+    m_ui->answers.enqueue(DialogButton::No);
     closeWindow();
     QCOMPARE(m_ui->dialogs.size(), 1);
     QVERIFY(m_form->isVisible());
     QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("/srv/new/Zvit.fdb"));
 
-    m_ui->answers.enqueue(Yes);
+    m_ui->answers.enqueue(DialogButton::Yes);
     closeWindow();
     QCOMPARE(m_ui->dialogs.size(), 2);
     QVERIFY(!m_form->isVisible());
@@ -478,7 +478,7 @@ void TestFormSetting::testConnectionSucceeds()
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Інформація"));
     QCOMPARE(m_ui->dialogs[0].text, QStringLiteral("З`єднання встановлено."));
-    QCOMPARE(m_ui->dialogs[0].kind, Information);
+    QCOMPARE(m_ui->dialogs[0].kind, DialogKind::Information);
     QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("/saved/elsewhere.fdb"));
 
     if (!FirebirdFixture::serverRunning())
@@ -502,7 +502,7 @@ void TestFormSetting::testConnectionReportsDatabaseError()
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Помилка"));
-    QCOMPARE(m_ui->dialogs[0].kind, Error);
+    QCOMPARE(m_ui->dialogs[0].kind, DialogKind::Error);
     const QString text = m_ui->dialogs[0].text;
     QVERIFY(!text.isEmpty());
     QVERIFY(text != QStringLiteral("З`єднання встановлено."));

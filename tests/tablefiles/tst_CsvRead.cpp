@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
+#include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
 #include "support/FakeInteraction.h"
 

@@ -19,8 +19,8 @@ private slots:
         QTest::addColumn<int>("labelWidth");
         QTest::addColumn<QList<int>>("lefts");
 
-        const uint ok = buttonBit(OK);
-        const uint yesNo = buttonBit(Yes) | buttonBit(No);
+        const uint ok = buttonBit(DialogButton::OK);
+        const uint yesNo = buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No);
         QTest::newRow("query created, OK") << 96 << 15 << 1 << ok << 213 << 77 << 41 << 96 << QList<int>{56};
         QTest::newRow("text 171 wide still minimum") << 171 << 15 << 1 << ok << 213 << 77 << 41 << 171 << QList<int>{56};
         QTest::newRow("text 172 wide grows") << 172 << 15 << 1 << ok << 214 << 77 << 41 << 172 << QList<int>{57};
@@ -33,7 +33,7 @@ private slots:
         QTest::newRow("twelve lines") << 100 << 16 << 12 << ok << 213 << 247 << 211 << 100 << QList<int>{56};
         QTest::newRow("empty text") << 0 << 0 << 0 << ok << 213 << 77 << 41 << 0 << QList<int>{56};
         QTest::newRow("no buttons") << 50 << 15 << 1 << 0u << 213 << 77 << 41 << 50 << QList<int>{};
-        QTest::newRow("three buttons") << 50 << 15 << 1 << (buttonBit(Abort) | buttonBit(Retry) | buttonBit(Ignore))
+        QTest::newRow("three buttons") << 50 << 15 << 1 << (buttonBit(DialogButton::Abort) | buttonBit(DialogButton::Retry) | buttonBit(DialogButton::Ignore))
                                        << 340 << 77 << 41 << 298 << QList<int>{10, 120, 230};
         QTest::newRow("all twelve") << 50 << 15 << 1 << 0xFFFu << 1330 << 77 << 41 << 1288
                                     << QList<int>{10, 120, 230, 340, 450, 560, 670, 780, 890, 1000, 1110, 1220};
@@ -71,9 +71,9 @@ private slots:
 
     void shownButtonsInOrder()
     {
-        const DialogLayout l = DialogLayout::compute(10, 10, 1, buttonBit(Close) | buttonBit(Yes) | buttonBit(Help),
+        const DialogLayout l = DialogLayout::compute(10, 10, 1, buttonBit(DialogButton::Close) | buttonBit(DialogButton::Yes) | buttonBit(DialogButton::Help),
                                                      QRect());
-        QCOMPARE(l.shownButtons, (QList<DialogButton>{Yes, Help, Close}));
+        QCOMPARE(l.shownButtons, (QList<DialogButton>{DialogButton::Yes, DialogButton::Help, DialogButton::Close}));
     }
 
     void centredOverOwner_data()
@@ -97,7 +97,7 @@ private slots:
         QFETCH(int, textWidth);
         QFETCH(int, left);
         QFETCH(int, top);
-        const DialogLayout l = DialogLayout::compute(textWidth, 15, 1, buttonBit(OK), owner);
+        const DialogLayout l = DialogLayout::compute(textWidth, 15, 1, buttonBit(DialogButton::OK), owner);
         QCOMPARE(l.left, left);
         QCOMPARE(l.top, top);
     }
@@ -106,19 +106,19 @@ private slots:
     {
         QTest::addColumn<uint>("buttons");
         QTest::addColumn<int>("result");
-        QTest::newRow("yes no") << (buttonBit(Yes) | buttonBit(No)) << int(No);
-        QTest::newRow("ok") << buttonBit(OK) << int(OK);
-        QTest::newRow("ok cancel") << (buttonBit(OK) | buttonBit(Cancel)) << int(Cancel);
-        QTest::newRow("yes no cancel") << (buttonBit(Yes) | buttonBit(No) | buttonBit(Cancel)) << int(Cancel);
-        QTest::newRow("abort retry ignore") << (buttonBit(Abort) | buttonBit(Retry) | buttonBit(Ignore)) << int(Ignore);
-        QTest::newRow("no ignore: last wins") << (buttonBit(No) | buttonBit(Ignore)) << int(Ignore);
-        QTest::newRow("no and close") << (buttonBit(No) | buttonBit(Close)) << int(No);
-        QTest::newRow("yes alone never yes") << buttonBit(Yes) << int(Cancel);
-        QTest::newRow("yes to all never yes") << (buttonBit(Yes) | buttonBit(YesToAll) | buttonBit(All)) << int(Cancel);
-        QTest::newRow("abort retry") << (buttonBit(Abort) | buttonBit(Retry)) << int(Abort);
-        QTest::newRow("close help") << (buttonBit(Close) | buttonBit(Help)) << int(Close);
-        QTest::newRow("close abort") << (buttonBit(Close) | buttonBit(Abort)) << int(Close);
-        QTest::newRow("none") << 0u << int(Cancel);
+        QTest::newRow("yes no") << (buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No)) << int(DialogButton::No);
+        QTest::newRow("ok") << buttonBit(DialogButton::OK) << int(DialogButton::OK);
+        QTest::newRow("ok cancel") << (buttonBit(DialogButton::OK) | buttonBit(DialogButton::Cancel)) << int(DialogButton::Cancel);
+        QTest::newRow("yes no cancel") << (buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No) | buttonBit(DialogButton::Cancel)) << int(DialogButton::Cancel);
+        QTest::newRow("abort retry ignore") << (buttonBit(DialogButton::Abort) | buttonBit(DialogButton::Retry) | buttonBit(DialogButton::Ignore)) << int(DialogButton::Ignore);
+        QTest::newRow("no ignore: last wins") << (buttonBit(DialogButton::No) | buttonBit(DialogButton::Ignore)) << int(DialogButton::Ignore);
+        QTest::newRow("no and close") << (buttonBit(DialogButton::No) | buttonBit(DialogButton::Close)) << int(DialogButton::No);
+        QTest::newRow("yes alone never yes") << buttonBit(DialogButton::Yes) << int(DialogButton::Cancel);
+        QTest::newRow("yes to all never yes") << (buttonBit(DialogButton::Yes) | buttonBit(DialogButton::YesToAll) | buttonBit(DialogButton::All)) << int(DialogButton::Cancel);
+        QTest::newRow("abort retry") << (buttonBit(DialogButton::Abort) | buttonBit(DialogButton::Retry)) << int(DialogButton::Abort);
+        QTest::newRow("close help") << (buttonBit(DialogButton::Close) | buttonBit(DialogButton::Help)) << int(DialogButton::Close);
+        QTest::newRow("close abort") << (buttonBit(DialogButton::Close) | buttonBit(DialogButton::Abort)) << int(DialogButton::Close);
+        QTest::newRow("none") << 0u << int(DialogButton::Cancel);
     }
 
     void closeResult()

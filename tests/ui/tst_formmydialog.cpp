@@ -99,10 +99,10 @@ private slots:
     {
         QTest::addColumn<uint>("buttons");
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes of yes no") << (buttonBit(Yes) | buttonBit(No)) << int(Yes);
-        QTest::newRow("no of yes no") << (buttonBit(Yes) | buttonBit(No)) << int(No);
-        QTest::newRow("ok") << buttonBit(OK) << int(OK);
-        QTest::newRow("retry") << (buttonBit(Abort) | buttonBit(Retry) | buttonBit(Ignore)) << int(Retry);
+        QTest::newRow("yes of yes no") << (buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No)) << int(DialogButton::Yes);
+        QTest::newRow("no of yes no") << (buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No)) << int(DialogButton::No);
+        QTest::newRow("ok") << buttonBit(DialogButton::OK) << int(DialogButton::OK);
+        QTest::newRow("retry") << (buttonBit(DialogButton::Abort) | buttonBit(DialogButton::Retry) | buttonBit(DialogButton::Ignore)) << int(DialogButton::Retry);
     }
 
     void presetAnswerIsReturned()
@@ -111,7 +111,7 @@ private slots:
         QFETCH(int, answer);
         TFormMyDialog::presetNextAnswer(static_cast<DialogButton>(answer));
         const DialogButton got = m_dialog->ShowMyDialog(m_lang.lngWarning, QStringLiteral("Текст"),
-                                                        Confirmation, buttons, m_main);
+                                                        DialogKind::Confirmation, buttons, m_main);
         QCOMPARE(int(got), answer);
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Попередження"));
@@ -121,21 +121,21 @@ private slots:
 
     void presetAnswersAreUsedInOrder()
     {
-        TFormMyDialog::presetNextAnswer(Yes);
-        TFormMyDialog::presetNextAnswer(No);
-        const DialogButtons yesNo = buttonBit(Yes) | buttonBit(No);
-        QCOMPARE(m_dialog->ShowMyDialog("a", "b", Confirmation, yesNo, m_main), Yes);
-        QCOMPARE(m_dialog->ShowMyDialog("a", "b", Confirmation, yesNo, m_main), No);
+        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
+        TFormMyDialog::presetNextAnswer(DialogButton::No);
+        const DialogButtons yesNo = buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No);
+        QCOMPARE(m_dialog->ShowMyDialog("a", "b", DialogKind::Confirmation, yesNo, m_main), DialogButton::Yes);
+        QCOMPARE(m_dialog->ShowMyDialog("a", "b", DialogKind::Confirmation, yesNo, m_main), DialogButton::No);
         // The queue is empty now, so a real dialog would open: close it through its close box.
         whenShown(m_dialog, [this] { m_dialog->close(); });
-        QCOMPARE(m_dialog->ShowMyDialog("a", "b", Confirmation, yesNo, m_main), No);
+        QCOMPARE(m_dialog->ShowMyDialog("a", "b", DialogKind::Confirmation, yesNo, m_main), DialogButton::No);
     }
 
     void queryCreatedLayout()
     {
         const QString text = QStringLiteral("Запит створений.");
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog(m_lang.lngInformation, text, Information, buttonBit(OK), m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog(m_lang.lngInformation, text, DialogKind::Information, buttonBit(DialogButton::OK), m_main);
 
         const int w = textWidthOf(label(), text);
         const int h = lineHeightOf(label());
@@ -156,9 +156,9 @@ private slots:
 
     void yesNoIsAtLeast230Wide()
     {
-        TFormMyDialog::presetNextAnswer(Yes);
-        m_dialog->ShowMyDialog(m_lang.lngWarning, QStringLiteral("?"), Confirmation,
-                               buttonBit(Yes) | buttonBit(No), m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
+        m_dialog->ShowMyDialog(m_lang.lngWarning, QStringLiteral("?"), DialogKind::Confirmation,
+                               buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main);
         QVERIFY(m_dialog->width() >= 230);
         QCOMPARE(button("SpeedButtonNo")->x() - button("SpeedButtonYes")->x(), 110);
         QCOMPARE(button("SpeedButtonYes")->text(), QStringLiteral("Так"));
@@ -183,8 +183,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, lines);
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog(m_lang.lngWarning, text, Warning, buttonBit(Yes) | buttonBit(No), m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog(m_lang.lngWarning, text, DialogKind::Warning, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main);
         const int h = lineHeightOf(label());
         QCOMPARE(label()->height(), lines * h);
         QCOMPARE(m_dialog->height(), qMax(77, lines * h + 55));
@@ -200,15 +200,15 @@ private slots:
         QWidget other;
         other.setGeometry(400, 300, 301, 201);
         other.show();
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog("c", "t", Information, buttonBit(OK), &other);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog("c", "t", DialogKind::Information, buttonBit(DialogButton::OK), &other);
         const QRect g = m_dialog->geometry();
         QCOMPARE(g.x(), 400 + (301 - g.width()) / 2);
         QCOMPARE(g.y(), 300 + (201 - g.height()) / 2);
 
         // Without an owner the dialog centres over its parent, the main window.
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog("c", "t", Information, buttonBit(OK), nullptr);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog("c", "t", DialogKind::Information, buttonBit(DialogButton::OK), nullptr);
         const QRect m = m_main->geometry();
         QCOMPARE(m_dialog->x(), m.x() + (m.width() - m_dialog->width()) / 2);
         QCOMPARE(m_dialog->y(), m.y() + (m.height() - m_dialog->height()) / 2);
@@ -218,10 +218,10 @@ private slots:
     {
         QTest::addColumn<uint>("buttons");
         QTest::addColumn<int>("expected");
-        QTest::newRow("yes no") << (buttonBit(Yes) | buttonBit(No)) << int(No);
-        QTest::newRow("ok") << buttonBit(OK) << int(OK);
-        QTest::newRow("ok cancel") << (buttonBit(OK) | buttonBit(Cancel)) << int(Cancel);
-        QTest::newRow("yes alone") << buttonBit(Yes) << int(Cancel);
+        QTest::newRow("yes no") << (buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No)) << int(DialogButton::No);
+        QTest::newRow("ok") << buttonBit(DialogButton::OK) << int(DialogButton::OK);
+        QTest::newRow("ok cancel") << (buttonBit(DialogButton::OK) | buttonBit(DialogButton::Cancel)) << int(DialogButton::Cancel);
+        QTest::newRow("yes alone") << buttonBit(DialogButton::Yes) << int(DialogButton::Cancel);
     }
 
     void closeBoxGivesPresetResult()
@@ -234,7 +234,7 @@ private slots:
             m_dialog->close();
         });
         const DialogButton got = m_dialog->ShowMyDialog(m_lang.lngWarning, QStringLiteral("Закрити?"),
-                                                        Confirmation, buttons, m_main);
+                                                        DialogKind::Confirmation, buttons, m_main);
         QCOMPARE(int(got), expected);
         QVERIFY(timerRan);
         QVERIFY(!m_dialog->findChild<QTimer *>("Timer1")->isActive());
@@ -244,7 +244,7 @@ private slots:
     void escapeActsLikeTheCloseBox()
     {
         whenShown(m_dialog, [this] { QTest::keyClick(m_dialog, Qt::Key_Escape); });
-        QCOMPARE(m_dialog->ShowMyDialog("c", "t", Confirmation, buttonBit(Yes) | buttonBit(No), m_main), No);
+        QCOMPARE(m_dialog->ShowMyDialog("c", "t", DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main), DialogButton::No);
     }
 
     void enterDoesNotAnswer()
@@ -258,7 +258,7 @@ private slots:
                     m_dialog->close();
             });
         });
-        QCOMPARE(m_dialog->ShowMyDialog("c", "t", Confirmation, buttonBit(Yes) | buttonBit(No), m_main), No);
+        QCOMPARE(m_dialog->ShowMyDialog("c", "t", DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main), DialogButton::No);
     }
 
     void clickingAButtonReturnsItsNumber_data()
@@ -273,7 +273,7 @@ private slots:
         QFETCH(int, number);
         const char *name = kButtonNames[number];
         whenShown(m_dialog, [this, name] { QTest::mouseClick(button(name), Qt::LeftButton); });
-        const DialogButton got = m_dialog->ShowMyDialog("c", "t", Custom, 0xFFFu, m_main);
+        const DialogButton got = m_dialog->ShowMyDialog("c", "t", DialogKind::Custom, 0xFFFu, m_main);
         QCOMPARE(int(got), number);
         QCOMPARE(int(m_dialog->result()), number);
         QVERIFY(!m_dialog->findChild<QTimer *>("Timer1")->isActive());
@@ -281,19 +281,19 @@ private slots:
 
     void clickingAfterEarlierAnswerGivesNewAnswer()
     {
-        const DialogButtons yesNo = buttonBit(Yes) | buttonBit(No);
+        const DialogButtons yesNo = buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No);
         whenShown(m_dialog, [this] { button("SpeedButtonYes")->click(); });
-        QCOMPARE(m_dialog->ShowMyDialog("c", "t", Confirmation, yesNo, m_main), Yes);
+        QCOMPARE(m_dialog->ShowMyDialog("c", "t", DialogKind::Confirmation, yesNo, m_main), DialogButton::Yes);
         // A later dialog closed without a button must not repeat the earlier Yes.
         whenShown(m_dialog, [this] { m_dialog->close(); });
-        QCOMPARE(m_dialog->ShowMyDialog("c", "t", Confirmation, buttonBit(Yes) | buttonBit(All), m_main), Cancel);
+        QCOMPARE(m_dialog->ShowMyDialog("c", "t", DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::All), m_main), DialogButton::Cancel);
     }
 
     void russianCaptions()
     {
         m_lang.load(QStringLiteral("ru"));
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog(m_lang.lngWarning, "t", Warning, 0xFFFu, m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog(m_lang.lngWarning, "t", DialogKind::Warning, 0xFFFu, m_main);
         QCOMPARE(button("SpeedButtonYes")->text(), QStringLiteral("Да"));
         QCOMPARE(button("SpeedButtonNo")->text(), QStringLiteral("Нет"));
         QCOMPARE(button("SpeedButtonOK")->text(), QStringView(u"\u041E\u041A").toString());
@@ -305,8 +305,8 @@ private slots:
     {
         LanguageTable empty;
         TFormMyDialog dialog(empty, m_main);
-        TFormMyDialog::presetNextAnswer(Yes);
-        QCOMPARE(dialog.ShowMyDialog(QString(), QString(), Confirmation, buttonBit(Yes) | buttonBit(No), m_main), Yes);
+        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
+        QCOMPARE(dialog.ShowMyDialog(QString(), QString(), DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main), DialogButton::Yes);
         QVERIFY(dialog.findChild<QPushButton *>("SpeedButtonYes")->text().isEmpty());
         QCOMPARE(dialog.size(), QSize(230, 77));
     }
@@ -314,20 +314,20 @@ private slots:
     void kindOutsideRangeKeepsIcon()
     {
         QLabel *image = m_dialog->findChild<QLabel *>("Image1");
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog("c", "t", Error, buttonBit(OK), m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog("c", "t", DialogKind::Error, buttonBit(DialogButton::OK), m_main);
         const QImage errorIcon = image->pixmap().toImage();
         QVERIFY(!errorIcon.isNull());
 
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog("c", "t", static_cast<DialogKind>(7), buttonBit(OK), m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog("c", "t", static_cast<DialogKind>(7), buttonBit(DialogButton::OK), m_main);
         QCOMPARE(image->pixmap().toImage(), errorIcon);
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog("c", "t", static_cast<DialogKind>(-1), buttonBit(OK), m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog("c", "t", static_cast<DialogKind>(-1), buttonBit(DialogButton::OK), m_main);
         QCOMPARE(image->pixmap().toImage(), errorIcon);
 
-        TFormMyDialog::presetNextAnswer(OK);
-        m_dialog->ShowMyDialog("c", "t", Custom, buttonBit(OK), m_main);
+        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        m_dialog->ShowMyDialog("c", "t", DialogKind::Custom, buttonBit(DialogButton::OK), m_main);
         QVERIFY(image->pixmap().toImage() != errorIcon);
     }
 
@@ -346,18 +346,18 @@ private slots:
 
     void messageDuringOpenDialogGetsItsOwnWindow()
     {
-        DialogButton inner = Help;
+        DialogButton inner = DialogButton::Help;
         QString titleAfter;
         QString textAfter;
         whenShown(m_dialog, [&] {
-            TFormMyDialog::presetNextAnswer(Retry);
-            inner = m_dialog->ShowMyDialog("inner", "second", Error, buttonBit(Abort) | buttonBit(Retry), m_main);
+            TFormMyDialog::presetNextAnswer(DialogButton::Retry);
+            inner = m_dialog->ShowMyDialog("inner", "second", DialogKind::Error, buttonBit(DialogButton::Abort) | buttonBit(DialogButton::Retry), m_main);
             titleAfter = m_dialog->windowTitle();
             textAfter = label()->text();
             m_dialog->close();
         });
-        QCOMPARE(m_dialog->ShowMyDialog("outer", "first", Confirmation, buttonBit(Yes) | buttonBit(No), m_main), No);
-        QCOMPARE(inner, Retry);
+        QCOMPARE(m_dialog->ShowMyDialog("outer", "first", DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main), DialogButton::No);
+        QCOMPARE(inner, DialogButton::Retry);
         // The open dialog keeps what it shows.
         QCOMPARE(titleAfter, QStringLiteral("outer"));
         QCOMPARE(textAfter, QStringLiteral("first"));

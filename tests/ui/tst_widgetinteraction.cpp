@@ -58,10 +58,10 @@ private slots:
         QObject *owner = ownerKind == 0 ? nullptr : ownerKind == 1 ? static_cast<QObject *>(&other) : &plain;
         const QRect expected = ownerKind == 1 ? other.geometry() : m_main->geometry();
 
-        TFormMyDialog::presetNextAnswer(Yes);
-        QCOMPARE(m_ui->showMyDialog(m_lang.lngWarning, m_lang.lngAskExit, Confirmation,
-                                    buttonBit(Yes) | buttonBit(No), owner),
-                 Yes);
+        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
+        QCOMPARE(m_ui->showMyDialog(m_lang.lngWarning, m_lang.lngAskExit, DialogKind::Confirmation,
+                                    buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), owner),
+                 DialogButton::Yes);
         const DialogLayout &l = m_dialog->lastLayout();
         QCOMPARE(l.left, expected.x() + (expected.width() - l.width) / 2);
         QCOMPARE(l.top, expected.y() + (expected.height() - l.height) / 2);
@@ -78,9 +78,9 @@ private slots:
                 QTimer::singleShot(5, m_dialog, *closeWhenShown);
         };
         QTimer::singleShot(0, m_dialog, *closeWhenShown);
-        QCOMPARE(m_ui->showMyDialog(m_lang.lngInformation, m_lang.lngQueryCreated, Information,
-                                    buttonBit(OK)),
-                 OK);
+        QCOMPARE(m_ui->showMyDialog(m_lang.lngInformation, m_lang.lngQueryCreated, DialogKind::Information,
+                                    buttonBit(DialogButton::OK)),
+                 DialogButton::OK);
     }
 
     void marqueeThroughTheSeam()
@@ -127,7 +127,7 @@ private slots:
     void missingWindowsAreHarmless()
     {
         WidgetInteraction bare(nullptr, nullptr, nullptr);
-        QCOMPARE(bare.showMyDialog("c", "t", Warning, buttonBit(Yes) | buttonBit(No)), No);
+        QCOMPARE(bare.showMyDialog("c", "t", DialogKind::Warning, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No)), DialogButton::No);
         bare.showMarquee(QStringLiteral("x"));
         bare.hideMarquee();
         QVERIFY(!bare.cancelRequested());

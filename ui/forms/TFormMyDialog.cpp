@@ -93,12 +93,12 @@ QIcon drawnButtonPicture(DialogButton button)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor green(90, 170, 70), red(200, 60, 50), blue(40, 110, 200), grey(130, 130, 130);
     switch (button) {
-    case Abort:
+    case DialogButton::Abort:
         drawBall(p, {8, 8}, 6.5, red);
         p.setPen(QPen(Qt::white, 2));
         p.drawLine(QPointF(5, 8), QPointF(11, 8));
         break;
-    case Retry:
+    case DialogButton::Retry:
         p.setPen(QPen(blue, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(3, 3, 10, 10), 60 * 16, 280 * 16);
@@ -106,17 +106,17 @@ QIcon drawnButtonPicture(DialogButton button)
         p.setBrush(blue);
         p.drawPolygon(QPolygonF({QPointF(9.5, 0.5), QPointF(14, 4), QPointF(9, 6.5)}));
         break;
-    case Ignore:
+    case DialogButton::Ignore:
         drawBall(p, {8, 8}, 6.5, grey);
         p.setPen(QPen(Qt::white, 1.8));
         p.drawLine(QPointF(4.5, 11.5), QPointF(11.5, 4.5));
         break;
-    case All:
-    case YesToAll:
+    case DialogButton::All:
+    case DialogButton::YesToAll:
         drawBall(p, {5.5, 9}, 4.5, green);
         drawBall(p, {10.5, 7}, 4.5, green);
         break;
-    case NoToAll:
+    case DialogButton::NoToAll:
         drawBall(p, {5.5, 9}, 4.5, red);
         drawBall(p, {10.5, 7}, 4.5, red);
         break;
@@ -228,8 +228,8 @@ DialogButton TFormMyDialog::ShowMyDialog(const QString &caption, const QString &
 void TFormMyDialog::layOut()
 {
     setWindowTitle(m_caption);
-    if (m_kind >= Warning && m_kind <= Custom)
-        m_image1->setPixmap(m_imageList1.at(m_kind).pixmap(DialogLayout::IconSize,
+    if (m_kind >= DialogKind::Warning && m_kind <= DialogKind::Custom)
+        m_image1->setPixmap(m_imageList1.at(int(m_kind)).pixmap(DialogLayout::IconSize,
                                                             DialogLayout::IconSize));
 
     const QFontMetricsF fm(m_label1->font());
@@ -252,7 +252,7 @@ void TFormMyDialog::layOut()
         m_buttons[b]->hide();
     }
     for (int k = 0; k < m_layout.shownButtons.size(); ++k) {
-        QPushButton *button = m_buttons[m_layout.shownButtons[k]];
+        QPushButton *button = m_buttons[int(m_layout.shownButtons[k])];
         button->move(m_layout.buttonLefts[k], m_layout.buttonTop);
         button->show();
     }

@@ -60,9 +60,9 @@ private:
 
     QString m_caption;
     QString m_text;
-    DialogKind m_kind = Information;
+    DialogKind m_kind = DialogKind::Information;
     DialogButtons m_buttonSet = 0;
     QPointer<QWidget> m_owner;
-    DialogButton m_result = Cancel;
+    DialogButton m_result = DialogButton::Cancel;
     DialogLayout m_layout;
 };
