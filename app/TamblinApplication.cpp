@@ -35,9 +35,8 @@ void TamblinApplication::report(const QString &message)
     if (m_reporting)
         return;
     m_reporting = true;
-    if (m_ui) {
-        m_ui->hideMarquee();
-        m_ui->showMyDialog(m_lang ? m_lang->lngError : QString(), message, DialogKind::Error, buttonBit(DialogButton::OK));
+    if (m_ui && m_lang) {
+        showErrorReport(*m_ui, *m_lang, message);
     } else {
         QMessageBox::critical(nullptr, QString(), message);
     }

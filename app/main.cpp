@@ -32,5 +32,9 @@ int main(int argc, char *argv[])
     mainWindow.setShowServerPathWindow([&serverPathWindow] { serverPathWindow.exec(); });
 
     mainWindow.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    // The windows that show messages go before the main window does.
+    context.ui = nullptr;
+    app.setErrorReport(nullptr, nullptr);
+    return exitCode;
 }

@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/TamblinError.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSave.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -112,12 +113,13 @@ void ReloadDatabaseKeys(MedocLink &link)
     link.connect.Medoc_server = ini.readString(link.firmName, QStringLiteral("Medoc_server"), QString());
 }
 
-void SaveDatabaseKeys(const MedocLink &link)
+bool SaveDatabaseKeys(const MedocLink &link)
 {
     IniFile ini(link.programFolder + firmSettingsFile);
     ini.writeString(link.firmName, QStringLiteral("Medoc_baza"), link.connect.Medoc_baza);
     ini.writeString(link.firmName, QStringLiteral("Medoc_server"), link.connect.Medoc_server);
-    ini.save();
+    // The detected values stay in memory either way, so the running operation goes on.
+    return saveOrReport(ini, link.ui, link.lng);
 }
 
 void DetectMedocDatabase(MedocLink &link)

@@ -39,7 +39,9 @@ QString GetComputerNameText();
 bool isRemoteSession(const MedocLink &link);
 
 void ReloadDatabaseKeys(MedocLink &link);
-void SaveDatabaseKeys(const MedocLink &link);
+// Writes Medoc_baza and Medoc_server of link.connect into the firm's section. A failed write is
+// reported to the user (general error report) and gives false; memory keeps the values.
+bool SaveDatabaseKeys(const MedocLink &link);
 
 void DetectMedocDatabase(MedocLink &link);
 void RecoverDatabaseLink(MedocLink &link);

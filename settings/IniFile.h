@@ -26,7 +26,9 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    bool save();
+    // False when the file could not be written; it is then left as it was.
+    [[nodiscard]] bool save();
+    QString path() const { return m_path; }
 
 private:
     enum class LineKind { Other, Section, Key };

@@ -1,5 +1,7 @@
 #include "ui/Interaction.h"
 
+#include "ui/LanguageTable.h"
+
 #include <QElapsedTimer>
 
 bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui)
@@ -9,4 +11,10 @@ bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui)
     ui.processEvents();
     sincePump.start();
     return true;
+}
+
+void showErrorReport(Interaction &ui, const LanguageTable &lng, const QString &message)
+{
+    ui.hideMarquee();
+    ui.showMyDialog(lng.lngError, message, DialogKind::Error, buttonBit(DialogButton::OK));
 }

@@ -5,6 +5,7 @@
 
 class QElapsedTimer;
 class QObject;
+struct LanguageTable;
 
 // Icon of the message dialog.
 enum class DialogKind : int { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
@@ -45,3 +46,7 @@ constexpr int PumpIntervalMs = 20;
 // Lets ui process events when sincePump is not started or PumpIntervalMs have passed since
 // it was, then restarts it. Returns whether it pumped.
 bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui);
+
+// The general error report: the busy indicator goes away and the message is shown as an error
+// with the caption "Помилка" (language table) and one OK button; the program goes on.
+void showErrorReport(Interaction &ui, const LanguageTable &lng, const QString &message);

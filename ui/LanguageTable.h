@@ -63,6 +63,7 @@ struct LanguageTable
     QString lngWarning;
     QString lngInformation;
     QString lngError;
+    QString lngCannotWriteFile;
     QString lngNext;
     QString lngCloseButton;
     QString lngReload;

@@ -5,6 +5,7 @@
 #include "medoc/MedocDatabase.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSave.h"
 #include "settings/SessionContext.h"
 
 #include <QCloseEvent>
@@ -178,15 +179,16 @@ void TFormInputPathFBBase::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    // The edited values first: a settings file that cannot be written must not lose them.
+    m_ctx.Connect.Medoc_baza = m_edit1->text();
+    m_ctx.Connect.Medoc_server = ServerText::afterPathWindow(m_ctx.Connect.Medoc_server, m_spinEdit1->value());
+
     IniFile ini(SettingsPath(m_ctx.ProgramFolder));
     ini.writeInteger(Section, QStringLiteral("Left"), x());
     ini.writeInteger(Section, QStringLiteral("Top"), y());
     ini.writeInteger(Section, QStringLiteral("Height"), height());
     ini.writeInteger(Section, QStringLiteral("Width"), width());
-    ini.save();
-
-    m_ctx.Connect.Medoc_baza = m_edit1->text();
-    m_ctx.Connect.Medoc_server = ServerText::afterPathWindow(m_ctx.Connect.Medoc_server, m_spinEdit1->value());
+    saveOrReport(ini, *m_ctx.ui, m_ctx.lang);
 }
 
 void TFormInputPathFBBase::done(int r)

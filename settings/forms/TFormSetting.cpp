@@ -4,6 +4,8 @@
 #include "medoc/MedocInstall.h"
 #include "platform/Desktop.h"
 #include "platform/TamblinError.h"
+#include "settings/FirmSettings.h"
+#include "settings/SettingsSave.h"
 #include "settings/SettingsWindowOps.h"
 #include "settings/SessionContext.h"
 #include "ui/Interaction.h"
@@ -306,8 +308,7 @@ void TFormSetting::Button2Click()
     if (!SettingsWindowOps::saveDatabaseKeys(m_ctx.ProgramFolder, m_ctx.firmName, m_edit1->text(),
                                              m_edit2->text(), autoClose)) {
         // Nothing was written: the edits stay marked as unsaved.
-        throw TamblinError(QStringLiteral("Не вдалося записати файл ")
-                           + QDir::toNativeSeparators(m_ctx.ProgramFolder + QStringLiteral("FIRM_SETTINGS.INI")));
+        throw TamblinError(cannotWriteFileText(m_ctx.lang, FirmSettingsPath(m_ctx.ProgramFolder)));
     }
     m_ctx.Connect.Medoc_baza = m_edit1->text();
     m_ctx.Connect.Medoc_server = m_edit2->text();
@@ -363,7 +364,8 @@ void TFormSetting::FormClose()
     if (!m_shown)
         return;
     m_shown = false;
-    SettingsWindowOps::writeGeometry(m_ctx.ProgramFolder, GeometrySection, QRect(pos(), size()));
+    if (!SettingsWindowOps::writeGeometry(m_ctx.ProgramFolder, GeometrySection, QRect(pos(), size())))
+        showErrorReport(*m_ctx.ui, m_ctx.lang, cannotWriteFileText(m_ctx.lang, SettingsPath(m_ctx.ProgramFolder)));
 }
 
 void TFormSetting::done(int r)

@@ -11,6 +11,7 @@
 #include "settings/IniFile.h"
 #include "settings/ProgramFolder.h"
 #include "settings/ProgramSettings.h"
+#include "settings/SettingsSave.h"
 #include "shell/AppContext.h"
 #include "shell/AnswerTree.h"
 #include "shell/AutomaticRun.h"
@@ -442,12 +443,14 @@ void TFormGovQry::writeAppHandle()
     IniFile settings(SettingsPath(m_ctx.ProgramFolder));
     settings.writeInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"),
                           static_cast<int>(winId()));
-    settings.save();
+    saveOrReport(settings, *m_ctx.ui, m_ctx.lang);
 }
 
 void TFormGovQry::terminate()
 {
     m_terminated = true;
+    if (!m_ctx.automaticRun)
+        FormDestroy();
     QCoreApplication::exit(0);
 }
 
@@ -497,16 +500,20 @@ void TFormGovQry::closeEvent(QCloseEvent *event)
     }
     const DialogButton answer = m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngAskExit,
                                                        DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), this);
-    if (answer == DialogButton::Yes)
+    if (answer == DialogButton::Yes) {
         event->accept();
-    else
+        // Written now, while a failure can still be shown; destruction then has nothing to do.
+        FormDestroy();
+    } else {
         event->ignore();
+    }
 }
 
 void TFormGovQry::FormDestroy()
 {
-    if (m_ctx.automaticRun)
+    if (m_ctx.automaticRun || m_stateWritten)
         return;
+    m_stateWritten = true;
     m_ctx.ProgramFolder = ProgramFolderPath();
     IniFile settings(SettingsPath(m_ctx.ProgramFolder));
     MainWindowState s;
@@ -526,7 +533,13 @@ void TFormGovQry::FormDestroy()
     s.rb1 = m_radioButton1->isChecked();
     s.rb2 = m_radioButton2->isChecked();
     WriteMainWindowState(settings, s);
-    settings.save();
+    if (settings.save())
+        return;
+    const QString text = cannotWriteFileText(m_ctx.lang, settings.path());
+    if (m_ctx.ui)
+        showErrorReport(*m_ctx.ui, m_ctx.lang, text);
+    else
+        QMessageBox::critical(nullptr, m_ctx.lang.lngError, text);  // the program is ending
 }
 
 void TFormGovQry::cb1Change()

@@ -27,7 +27,7 @@ class TFormGovQry : public QMainWindow
 public:
     // Creation reads the settings files and the language table (FormCreate).
     TFormGovQry(AppContext &context, const QStringList &parameters, QWidget *parent = nullptr);
-    ~TFormGovQry() override;  // FormDestroy
+    ~TFormGovQry() override;  // FormDestroy, unless closing or terminating wrote the state
 
     StringGridModel &queryGrid() { return *m_sg1Model; }
     StringGridModel &certificatesGrid() { return *m_sg2Model; }
@@ -77,6 +77,7 @@ private:
     QStringList m_parameters;
     bool m_shown = false;
     bool m_terminated = false;
+    bool m_stateWritten = false;
     std::function<void()> m_showSettingsWindow;
     std::function<void()> m_showServerPathWindow;
     std::unique_ptr<MedocDatabase> m_database;

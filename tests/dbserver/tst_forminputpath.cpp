@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
+#include "support/FileSizeLimit.h"
 #include "support/FirebirdFixture.h"
 
 #include <QLabel>
@@ -33,6 +34,7 @@ private slots:
     void statusAtOpening();
     void textsOfTheWindow();
     void geometry();
+    void unwritableGeometryIsReportedAndPathKept();
     void testUsesStoredPath();
     void testFailsForWrongFile();
 
@@ -222,6 +224,32 @@ void TestFormInputPath::geometry()
     m_form->show();
     QCOMPARE(m_form->pos(), QPoint(70, 80));
     QCOMPARE(m_form->size(), QSize(520, 330));
+}
+
+void TestFormInputPath::unwritableGeometryIsReportedAndPathKept()
+{
+    const QString settings = m_ctx->ProgramFolder + QStringLiteral("SETTINGS.INI");
+    QFile filler(settings);
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    filler.write("; " + QByteArray(8000, 'z') + "\n");
+    filler.close();
+    m_form->show();
+    child<QLineEdit>("Edit1")->setText(QStringLiteral("D:\\Data\\Zvit.fdb"));
+    child<QSpinBox>("SpinEdit1")->setValue(3051);
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        m_form->close();
+    }
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs.at(0).kind, DialogKind::Error);
+    QCOMPARE(m_ui->dialogs.at(0).text,
+             QStringLiteral("Не вдалося записати файл ") + QDir::toNativeSeparators(settings));
+    QCOMPARE(IniFile(settings).readInteger(QStringLiteral("FormInputPathFBBase"), QStringLiteral("Left"), -1), -1);
+    // The edited path and port still reach the firm's settings in memory.
+    QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("D:\\Data\\Zvit.fdb"));
+    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("FBServer/3051"));
 }
 
 void TestFormInputPath::testUsesStoredPath()

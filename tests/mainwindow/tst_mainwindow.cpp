@@ -1,4 +1,5 @@
 #include "support/FakeInteraction.h"
+#include "support/FileSizeLimit.h"
 #include "settings/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
@@ -6,6 +7,7 @@
 #include "shell/forms/TFormGovQry.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QRadioButton>
@@ -156,6 +158,34 @@ private slots:
         QCOMPARE(ini.readString(QStringLiteral("Form1"), QStringLiteral("PassPhrase"), {}),
                  QStringLiteral("copperlanternsdriftnow"));
         QVERIFY(ini.readString(QStringLiteral("Form1"), QStringLiteral("firm_name"), {}).isEmpty());
+    }
+
+    void stateThatCannotBeWrittenIsReported()
+    {
+        write(QStringLiteral("SETTINGS.INI"), "[Form1]\nLanguage=uk\n; " + QByteArray(8000, 'z') + "\n");
+        const QByteArray before = [this] {
+            QFile f(path(QStringLiteral("SETTINGS.INI")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        auto w = makeWindow();
+        w->show();
+        m_ui.answers.enqueue(DialogButton::Yes);
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            QVERIFY(w->close());
+        }
+        QCOMPARE(m_ui.dialogs.size(), 2);
+        QCOMPARE(m_ui.dialogs.at(1).kind, DialogKind::Error);
+        QCOMPARE(m_ui.dialogs.at(1).caption, QStringLiteral("Помилка"));
+        QCOMPARE(m_ui.dialogs.at(1).text, QStringLiteral("Не вдалося записати файл ")
+                                              + QDir::toNativeSeparators(path(QStringLiteral("SETTINGS.INI"))));
+        // Destruction tries no second time and the file stays as it was.
+        w.reset();
+        QCOMPARE(m_ui.dialogs.size(), 2);
+        QFile f(path(QStringLiteral("SETTINGS.INI")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void maximizedWindowKeepsSavedGeometry()

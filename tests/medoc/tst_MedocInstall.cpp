@@ -5,6 +5,7 @@
 #include "settings/IniFile.h"
 #include "settings/TConnect.h"
 #include "support/FakeInteraction.h"
+#include "support/FileSizeLimit.h"
 #include "support/FirebirdFixture.h"
 #include "ui/LanguageTable.h"
 
@@ -185,7 +186,7 @@ private slots:
         Rig rig;
         rig.connect.Medoc_baza = "/srv/Zvit.fdb";
         rig.connect.Medoc_server = "srv/3050";
-        SaveDatabaseKeys(rig.link);
+        QVERIFY(SaveDatabaseKeys(rig.link));
         QCOMPARE(rig.savedKey("Medoc_baza"), QStringLiteral("/srv/Zvit.fdb"));
         QCOMPARE(rig.savedKey("Medoc_server"), QStringLiteral("srv/3050"));
         QCOMPARE(IniFile(rig.iniPath()).readString(otherFirm, "Medoc_baza", {}), QStringLiteral("other.fdb"));
@@ -200,6 +201,36 @@ private slots:
         ReloadDatabaseKeys(rig.link);
         QVERIFY(rig.connect.Medoc_baza.isEmpty());
         QVERIFY(rig.connect.Medoc_server.isEmpty());
+    }
+
+    void keysThatCannotBeWrittenAreReported()
+    {
+        Rig rig;
+        // Filler makes the file larger than the limit, so writing it back fails like a full disk.
+        {
+            QFile f(rig.iniPath());
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("; " + QByteArray(8000, 'z') + "\r\n");
+        }
+        const QByteArray before = rig.iniBytes();
+        rig.connect.Medoc_baza = "/srv/Zvit.fdb";
+        rig.connect.Medoc_server = "srv/3050";
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            QVERIFY(!SaveDatabaseKeys(rig.link));
+        }
+        QCOMPARE(rig.iniBytes(), before);
+        QCOMPARE(rig.ui.dialogs.size(), 1);
+        QCOMPARE(rig.ui.dialogs.at(0).caption, QStringLiteral("Помилка"));
+        QCOMPARE(rig.ui.dialogs.at(0).kind, DialogKind::Error);
+        QCOMPARE(rig.ui.dialogs.at(0).text,
+                 QStringLiteral("Не вдалося записати файл ") + QDir::toNativeSeparators(rig.iniPath()));
+        // Nothing lost: the values stay in memory, and the same save goes through without the limit.
+        QCOMPARE(rig.connect.Medoc_baza, QStringLiteral("/srv/Zvit.fdb"));
+        QVERIFY(SaveDatabaseKeys(rig.link));
+        QCOMPARE(rig.savedKey("Medoc_server"), QStringLiteral("srv/3050"));
+        QCOMPARE(rig.ui.dialogs.size(), 1);
     }
 
     void detectLocal()
@@ -363,7 +394,7 @@ private slots:
         const QString path = rig.fb.createDatabase("saved/Zvit.fdb");
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
         rig.connect.Medoc_baza = path;
-        SaveDatabaseKeys(rig.link);
+        QVERIFY(SaveDatabaseKeys(rig.link));
         // In memory the values were lost or changed; the saved ones count.
         rig.connect.Medoc_baza = "/wrong.fdb";
         rig.connect.Medoc_server = "wrong/1";
@@ -392,7 +423,7 @@ private slots:
         const QString path = rig.createLocalDatabase();
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
         rig.connect.Medoc_baza = savedBaza;
-        SaveDatabaseKeys(rig.link);
+        QVERIFY(SaveDatabaseKeys(rig.link));
         rig.connect.Path_Medoc = rig.installFolder + "ezvit.exe";
         RecoverDatabaseLink(rig.link);
         QVERIFY(!rig.unreachable);

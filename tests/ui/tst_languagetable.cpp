@@ -21,7 +21,7 @@ private slots:
     void everyMemberHasOneEntry()
     {
         const auto entries = LanguageTable::entries();
-        QCOMPARE(int(entries.size()), 109);
+        QCOMPARE(int(entries.size()), 110);
         QSet<QString> names;
         LanguageTable probe;
         for (const auto &e : entries) {
@@ -32,9 +32,9 @@ private slots:
             QVERIFY2((probe.*(e.member)).isEmpty(), e.name);
             probe.*(e.member) = QString::fromLatin1(e.name);
         }
-        QCOMPARE(names.size(), 109);
+        QCOMPARE(names.size(), 110);
         // The struct holds nothing but the table's texts, so no member is left out of the table.
-        QCOMPARE(sizeof(LanguageTable), 109 * sizeof(QString));
+        QCOMPARE(sizeof(LanguageTable), 110 * sizeof(QString));
         QCOMPARE(probe.lngTitle, QStringLiteral("lngTitle"));
         QCOMPARE(probe.lngMonths, QStringLiteral("lngMonths"));
     }
@@ -54,7 +54,7 @@ private slots:
         LanguageTable t;
         QCOMPARE(nonEmptyCount(t), 0);
         t.load(code);
-        QCOMPARE(nonEmptyCount(t), 109);
+        QCOMPARE(nonEmptyCount(t), 110);
         for (const auto &e : LanguageTable::entries())
             QCOMPARE((t.*(e.member)).toUtf8(), QByteArray(russian ? e.ru : e.uk));
     }
@@ -158,7 +158,7 @@ private slots:
         LanguageTable loaded;
         loaded.load(QStringLiteral("ru"));
         loaded.load(code);
-        QCOMPARE(nonEmptyCount(loaded), 109);
+        QCOMPARE(nonEmptyCount(loaded), 110);
         QCOMPARE(loaded.lngYes, QStringLiteral("Да"));
     }
 
