@@ -15,14 +15,16 @@
 // Backends, tried in this order:
 //  - in-process doubles registered with registerDouble() (unit tests);
 //  - the local-process backend: a server program on this machine that publishes the ProgID
-//    with AutomationServer (see AutomationProtocol.h for the socket name and the protocol).
+//    with AutomationServer (see AutomationProtocol.h for the socket name and the protocol,
+//    AutomationChannel.h for the private folder and the user check).
 // A Windows COM backend would slot in here; it is not built on this platform.
 //
 // Object results travel as QVariants holding an AutomationPtr (toObject() takes them out).
 namespace Automation {
 
 // A new server object, or nullptr when no server answers for the ProgID ("no server"); this
-// never throws for a missing or silent server.
+// never throws for a missing or silent server. It throws TamblinError when the socket folder is
+// refused or another user's process answers on the socket (nothing is sent to it).
 AutomationPtr create(const QString &progId);
 
 // In-process doubles for tests: create(progId) calls the factory instead of any server.

@@ -1,10 +1,12 @@
 #include "platform/AutomationConnection.h"
 
 #include "platform/Automation.h"
+#include "platform/AutomationChannel.h"
 #include "platform/AutomationRemoteObject.h"
 #include "platform/TamblinError.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalSocket>
 
 using namespace AutomationProtocol;
@@ -15,10 +17,18 @@ constexpr int connectTimeoutMs = 2000;
 
 AutomationPtr AutomationConnection::createRoot(const QString &progId, int timeoutMs)
 {
+    // A refused folder throws: the user must learn why M.E.Doc cannot be reached.
+    const QString path = AutomationChannel::socketPath(progId);
     std::shared_ptr<AutomationConnection> connection(new AutomationConnection(progId, timeoutMs));
-    connection->m_socket->connectToServer(socketName(progId));
+    connection->m_socket->connectToServer(path);
     if (!connection->m_socket->waitForConnected(qMin(timeoutMs, connectTimeoutMs)))
         return nullptr;
+    // Whoever else listens there would receive our documents and could answer anything.
+    if (!AutomationChannel::peerIsThisUser(connection->m_socket->socketDescriptor())) {
+        connection->m_socket->abort();
+        throw TamblinError(QStringLiteral("Automation server \"%1\": the socket %2 belongs to another user; "
+                                          "it is not used.").arg(progId, QDir::toNativeSeparators(path)));
+    }
     try {
         return Automation::toObject(connection->call(0, Op::Create, progId, {}));
     } catch (const TamblinError &) {

@@ -125,52 +125,87 @@ void writeValue(QDataStream &out, const QVariant &value, const ObjectToHandle &o
     out << quint8(Tag::Plain) << value;
 }
 
-QVariant readValue(QDataStream &in, const HandleToObject &handleToObject, int depth)
+namespace {
+
+// Reads values within the limits of one message.
+class ValueReader
 {
-    if (depth > 16)
-        throw TamblinError(QStringLiteral("Automation: values nested too deeply."));
-    quint8 tag = 0;
-    in >> tag;
-    checkStream(in);
-    switch (Tag(tag)) {
-    case Tag::Null:
-        return {};
-    case Tag::Plain: {
+public:
+    ValueReader(QDataStream &in, const HandleToObject &handleToObject)
+        : m_in(in), m_handleToObject(handleToObject)
+    {
+    }
+
+    QVariant read(int depth = 0)
+    {
+        if (depth > maxDepth)
+            throw TamblinError(QStringLiteral("Automation: values nested too deeply."));
+        if (++m_values > maxValues)
+            throw TamblinError(QStringLiteral("Automation: too many values in one message."));
+        quint8 tag = 0;
+        m_in >> tag;
+        checkStream(m_in);
+        switch (Tag(tag)) {
+        case Tag::Null:
+            return {};
+        case Tag::Plain:
+            return readPlain();
+        case Tag::Omitted:
+            return Automation::omitted();
+        case Tag::ByRef: {
+            QString text;
+            m_in >> text;
+            checkStream(m_in);
+            return Automation::byRef(AutomationRef(text));
+        }
+        case Tag::Object: {
+            quint64 handle = 0;
+            QString typeName;
+            m_in >> handle >> typeName;
+            checkStream(m_in);
+            return m_handleToObject(handle, typeName);
+        }
+        case Tag::List: {
+            quint32 n = 0;
+            m_in >> n;
+            checkStream(m_in);
+            // Every item takes at least its tag byte.
+            if (n > maxValues || n > quint32(remaining()))
+                throw TamblinError(QStringLiteral("Automation: malformed message."));
+            QVariantList list;
+            list.reserve(qsizetype(n));
+            for (quint32 i = 0; i < n; ++i)
+                list.append(read(depth + 1));
+            return list;
+        }
+        }
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
+    }
+
+private:
+    qint64 remaining() const { return m_in.device() ? m_in.device()->bytesAvailable() : 0; }
+
+    QVariant readPlain()
+    {
+        // The type comes first; anything but a plain type is refused before Qt builds it, so a
+        // container nested without end never reaches the stream operators.
+        QIODevice *device = m_in.device();
+        const QByteArray head = device ? device->peek(4) : QByteArray();
+        if (head.size() < 4 || !isPlainType(int(qFromBigEndian<quint32>(head.constData()))))
+            throw TamblinError(QStringLiteral("Automation: malformed message."));
         QVariant v;
-        in >> v;
-        checkStream(in);
+        m_in >> v;
+        checkStream(m_in);
         if (!isPlainType(v.metaType().id()))
             throw TamblinError(QStringLiteral("Automation: malformed message."));
         return v;
     }
-    case Tag::Omitted:
-        return Automation::omitted();
-    case Tag::ByRef: {
-        QString text;
-        in >> text;
-        checkStream(in);
-        return Automation::byRef(AutomationRef(text));
-    }
-    case Tag::Object: {
-        quint64 handle = 0;
-        QString typeName;
-        in >> handle >> typeName;
-        checkStream(in);
-        return handleToObject(handle, typeName);
-    }
-    case Tag::List: {
-        quint32 n = 0;
-        in >> n;
-        checkStream(in);
-        if (n > maxFrameSize)
-            throw TamblinError(QStringLiteral("Automation: malformed message."));
-        QVariantList list;
-        for (quint32 i = 0; i < n; ++i)
-            list.append(readValue(in, handleToObject, depth + 1));
-        return list;
-    }
-    }
-    throw TamblinError(QStringLiteral("Automation: malformed message."));
+
+    QDataStream &m_in;
+    const HandleToObject &m_handleToObject;
+    quint32 m_values = 0;
+};
+
 }
 
 QByteArray encodeRequest(const Request &request, const ObjectToHandle &objectToHandle)
@@ -194,11 +229,14 @@ Request decodeRequest(const QByteArray &payload, const HandleToObject &handleToO
     quint32 n = 0;
     in >> op >> request.id >> request.handle >> request.member >> n;
     checkStream(in);
-    if (op < quint8(Op::Create) || op > quint8(Op::Release) || n > 1024)
+    if (op < quint8(Op::Create) || op > quint8(Op::Release) || n > maxArguments)
         throw TamblinError(QStringLiteral("Automation: malformed message."));
     request.op = Op(op);
+    ValueReader reader(in, handleToObject);
     for (quint32 i = 0; i < n; ++i)
-        request.args.append(readValue(in, handleToObject));
+        request.args.append(reader.read());
+    if (!in.atEnd())
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
     return request;
 }
 
@@ -224,11 +262,12 @@ Response decodeResponse(const QByteArray &payload, const HandleToObject &handleT
     in >> status >> response.id >> response.error;
     checkStream(in);
     response.status = status == 0 ? Status::Done : Status::Failed;
-    response.result = readValue(in, handleToObject);
+    ValueReader reader(in, handleToObject);
+    response.result = reader.read();
     quint32 n = 0;
     in >> n;
     checkStream(in);
-    if (n > 1024)
+    if (n > maxArguments)
         throw TamblinError(QStringLiteral("Automation: malformed message."));
     for (quint32 i = 0; i < n; ++i) {
         quint32 index = 0;
@@ -237,6 +276,8 @@ Response decodeResponse(const QByteArray &payload, const HandleToObject &handleT
         checkStream(in);
         response.refs.append({index, text});
     }
+    if (!in.atEnd())
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
     return response;
 }
 

@@ -40,7 +40,12 @@ enum class Op : quint8 { Create = 1, Call = 2, Get = 3, Set = 4, Release = 5 };
 enum class Status : quint8 { Done = 0, Failed = 1 };
 enum class Tag : quint8 { Null = 0, Plain = 1, Omitted = 2, ByRef = 3, Object = 4, List = 5 };
 
-constexpr quint32 maxFrameSize = 64u * 1024u * 1024u;
+// What one frame may cost the receiver, so that a hostile peer spends our memory and time only
+// within these bounds. Real traffic is a few kilobytes: rows of a query, one field at a time.
+constexpr quint32 maxFrameSize = 8u * 1024u * 1024u;
+constexpr int maxDepth = 8;              // lists inside lists
+constexpr quint32 maxValues = 65536;     // values of every level in one message
+constexpr quint32 maxArguments = 256;    // arguments of a request, by-reference texts of a response
 constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_0;
 
 // "tamblin-automation-" + ProgID + "-" + scope, where scope is $TAMBLIN_AUTOMATION_SCOPE when set
@@ -57,9 +62,8 @@ using ObjectToHandle = std::function<quint64(const AutomationPtr &)>;
 using HandleToObject = std::function<QVariant(quint64, const QString &typeName)>;
 
 // Throw TamblinError for values that cannot travel (unknown types, objects of another server)
-// and for malformed input.
+// and for malformed input or input beyond the limits above.
 void writeValue(QDataStream &out, const QVariant &value, const ObjectToHandle &objectToHandle);
-QVariant readValue(QDataStream &in, const HandleToObject &handleToObject, int depth = 0);
 
 struct Request
 {
@@ -80,6 +84,8 @@ struct Response
 };
 
 QByteArray encodeRequest(const Request &request, const ObjectToHandle &objectToHandle);
+// The decoders throw TamblinError for malformed input and for input beyond the limits above;
+// they never read past the payload.
 Request decodeRequest(const QByteArray &payload, const HandleToObject &handleToObject);
 QByteArray encodeResponse(const Response &response, const ObjectToHandle &objectToHandle);
 Response decodeResponse(const QByteArray &payload, const HandleToObject &handleToObject);

@@ -1,6 +1,7 @@
 #include "platform/AutomationServer.h"
 
 #include "platform/Automation.h"
+#include "platform/AutomationChannel.h"
 #include "platform/TamblinError.h"
 
 #include <QLocalServer>
@@ -20,7 +21,11 @@ AutomationServer::~AutomationServer()
 
 QString AutomationServer::serverName() const
 {
-    return socketName(m_progId);
+    try {
+        return AutomationChannel::socketPath(m_progId);
+    } catch (const TamblinError &) {
+        return {};
+    }
 }
 
 bool AutomationServer::isListening() const
@@ -32,15 +37,23 @@ bool AutomationServer::listen()
 {
     if (isListening())
         return true;
-    const QString name = serverName();
+    QString name;
+    try {
+        name = AutomationChannel::socketPath(m_progId);
+    } catch (const TamblinError &e) {
+        m_error = e.message();
+        return false;
+    }
     {
         QLocalSocket probe;
         probe.connectToServer(name);
-        if (probe.waitForConnected(500)) {
+        // A socket of another user in our own folder is a squatter's: its name is taken over.
+        if (probe.waitForConnected(500) && AutomationChannel::peerIsThisUser(probe.socketDescriptor())) {
             probe.abort();
             m_error = QStringLiteral("Another automation server already answers for %1.").arg(m_progId);
             return false;
         }
+        probe.abort();
     }
     QLocalServer::removeServer(name);
     m_server = std::make_unique<QLocalServer>();
@@ -83,6 +96,13 @@ int AutomationServer::handleCount() const
 void AutomationServer::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!AutomationChannel::peerIsThisUser(socket->socketDescriptor())
+            || m_clients.size() >= maxConnections) {
+            ++m_refused;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto client = std::make_shared<Client>();
         client->socket = socket;
         m_clients.insert(socket, client);
@@ -178,6 +198,8 @@ QByteArray AutomationServer::answer(Client &client, const QByteArray &payload)
     QByteArray reply;
     try {
         reply = encodeResponse(response, [&client, &record, &added](const AutomationPtr &object) {
+            if (client.objects.size() >= maxHandles)
+                throw TamblinError(QStringLiteral("Automation: too many objects held by one client."));
             const quint64 handle = client.nextHandle++;
             client.objects.insert(handle, object);
             record.resultHandle = handle;

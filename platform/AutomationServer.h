@@ -14,8 +14,8 @@
 class QLocalServer;
 class QLocalSocket;
 
-// Publishes a ProgID for the local-process automation backend: clients that call
-// Automation::create(progId) on this machine (same user or same TAMBLIN_AUTOMATION_SCOPE) get a
+// Publishes a ProgID for the local-process automation backend: clients of the same user that
+// call Automation::create(progId) on this machine (same TAMBLIN_AUTOMATION_SCOPE) get a
 // fresh root object from the factory. Objects the members answer with become handles owned by the
 // server, kept until the client releases them or disconnects. Runs in the thread it lives in,
 // driven by that thread's event loop. Protocol: AutomationProtocol.h.
@@ -45,8 +45,14 @@ public:
     AutomationServer(const QString &progId, Factory rootFactory, QObject *parent = nullptr);
     ~AutomationServer() override;
 
-    // Starts answering. False (see errorString()) when another server already answers under
-    // the name or the socket cannot be made; a stale socket file left by a dead server is removed.
+    // Limits a peer of our own user can still reach.
+    static constexpr int maxConnections = 64;
+    static constexpr int maxHandles = 65536;
+
+    // Starts answering on a socket in the user's private folder (AutomationChannel). False (see
+    // errorString()) when that folder is refused, another server of this user already answers
+    // under the name or the socket cannot be made; a stale socket file left by a dead server, or
+    // one that another user's process listens on, is replaced.
     bool listen();
     void close();
     bool isListening() const;
@@ -58,6 +64,8 @@ public:
     // Objects held for clients, over all connections.
     int handleCount() const;
     int connectionCount() const { return int(m_clients.size()); }
+    // Connections closed unheard: peers of another user, or beyond maxConnections.
+    int refusedCount() const { return m_refused; }
 
 signals:
     void handlesChanged();
@@ -88,4 +96,5 @@ private:
     QHash<QLocalSocket *, std::shared_ptr<Client>> m_clients;
     Observer m_observer;
     QString m_error;
+    int m_refused = 0;
 };

@@ -1,13 +1,24 @@
 #include "platform/Automation.h"
+#include "platform/AutomationChannel.h"
 #include "platform/AutomationDispatchObject.h"
 #include "platform/AutomationProtocol.h"
 #include "platform/AutomationServer.h"
 #include "platform/TamblinError.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/EnvGuard.h"
 
 namespace {
 
@@ -81,6 +92,13 @@ public:
             QMetaObject::invokeMethod(m_server, [&] { n = m_server->handleCount(); }, Qt::BlockingQueuedConnection);
         return n;
     }
+    int refusedCount()
+    {
+        int n = -1;
+        if (m_server)
+            QMetaObject::invokeMethod(m_server, [&] { n = m_server->refusedCount(); }, Qt::BlockingQueuedConnection);
+        return n;
+    }
     int connectionCount()
     {
         int n = -1;
@@ -102,6 +120,131 @@ private:
     QThread m_thread;
     AutomationServer *m_server = nullptr;
     bool m_listening = false;
+};
+
+// A server that answers every request frame with the same crafted bytes, in its own thread.
+class HostileServer
+{
+public:
+    explicit HostileServer(const QByteArray &reply)
+    {
+        m_server = new QLocalServer;
+        m_server->moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(m_server, [this, reply] {
+            const QString path = AutomationChannel::socketPath(progId);
+            QLocalServer::removeServer(path);
+            m_listening = m_server->listen(path);
+            QObject::connect(m_server, &QLocalServer::newConnection, m_server, [this, reply] {
+                QLocalSocket *socket = m_server->nextPendingConnection();
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, reply] {
+                    socket->readAll();
+                    socket->write(reply);
+                    socket->flush();
+                });
+            });
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~HostileServer()
+    {
+        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listening() const { return m_listening; }
+
+private:
+    QThread m_thread;
+    QLocalServer *m_server = nullptr;
+    bool m_listening = false;
+};
+
+QByteArray payloadOf(const std::function<void(QDataStream &)> &write)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(AutomationProtocol::streamVersion);
+    write(out);
+    return payload;
+}
+
+// A Call of Echo on the root object whose argument bytes follow as written.
+QByteArray echoRequest(quint32 argumentCount, const std::function<void(QDataStream &)> &arguments)
+{
+    return payloadOf([&](QDataStream &out) {
+        out << quint8(AutomationProtocol::Op::Call) << quint32(7) << quint64(1) << QStringLiteral("Echo")
+            << argumentCount;
+        arguments(out);
+    });
+}
+
+// Tag and count of a list.
+void openList(QDataStream &out, quint32 n)
+{
+    out << quint8(AutomationProtocol::Tag::List) << n;
+}
+
+void nestLists(QDataStream &out, int depth)
+{
+    for (int i = 0; i < depth; ++i)
+        openList(out, 1);
+    out << quint8(AutomationProtocol::Tag::Null);
+}
+
+// What Qt writes for a QVariantList inside a QVariantList, `depth` times, without Qt's own
+// recursion: type id, null flag, one item.
+QByteArray deepVariantBytes(int depth)
+{
+    QByteArray level = payloadOf([](QDataStream &out) {
+        out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
+    });
+    return level.repeated(depth) + payloadOf([](QDataStream &out) { out << QVariant(QStringLiteral("core")); });
+}
+
+void setEnv(const char *name, const QByteArray &value)
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
+QVariant nestedVariantList(int depth)
+{
+    QVariant v = QStringLiteral("core");
+    for (int i = 0; i < depth; ++i)
+        v = QVariantList{v};
+    return v;
+}
+
+// Runs the foreign-peer helper as another user; its output is read when it ends.
+struct ForeignPeer
+{
+    QProcess process;
+
+    void start(const QStringList &arguments)
+    {
+        process.setProgram(QStringLiteral(TAMBLIN_FOREIGN_PEER));
+        process.setArguments(QStringList{QStringLiteral("65534")} + arguments);
+        process.start();
+    }
+    bool waitForLine(const QByteArray &line)
+    {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            if (process.canReadLine())
+                return process.readLine().trimmed() == line;
+            process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        }
+        return false;
+    }
+    QByteArray result()
+    {
+        if (!process.waitForFinished(10000))
+            return "foreign peer did not end within 10 s";
+        return process.readAllStandardOutput().trimmed() + process.readAllStandardError().trimmed()
+               + (process.exitStatus() == QProcess::NormalExit ? QByteArray() : QByteArray("(crashed)"));
+    }
 };
 
 }
@@ -132,9 +275,20 @@ private slots:
     void silentServerTimesOut();
     void serverGoneGivesTamblinError();
     void secondServerIsRefused();
-    void garbageClosesOnlyThatClient();
     void framesAreTakenWhole();
     void oversizeFrameIsRefused();
+    void hostileRequestsAreRefused_data();
+    void hostileRequestsAreRefused();
+    void hostileFrameClosesOnlyThatClient_data();
+    void hostileFrameClosesOnlyThatClient();
+    void hostileRepliesFailTheCall_data();
+    void hostileRepliesFailTheCall();
+    void privateFolderIsChosen_data();
+    void privateFolderIsChosen();
+    void unfitFolderIsRefused_data();
+    void unfitFolderIsRefused();
+    void squatterReceivesNothing();
+    void foreignClientIsRefused();
     void toText_data();
     void toText();
     void toDateTime_data();
@@ -143,6 +297,11 @@ private slots:
 
 void TestAutomation::initTestCase()
 {
+    // Sockets of this run in a private folder of its own.
+    static QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // Our own socket names, so parallel test runs never meet.
     qputenv("TAMBLIN_AUTOMATION_SCOPE",
             QByteArray("tst-automation-") + QByteArray::number(QCoreApplication::applicationPid()));
@@ -391,21 +550,6 @@ void TestAutomation::secondServerIsRefused()
     QCOMPARE(calc->call(QStringLiteral("Add"), {1, 2}).toInt(), 3);
 }
 
-void TestAutomation::garbageClosesOnlyThatClient()
-{
-    ServerThread server;
-    AutomationPtr calc = Automation::create(progId);
-    QVERIFY(calc);
-    QLocalSocket raw;
-    raw.connectToServer(AutomationProtocol::socketName(progId));
-    QVERIFY(raw.waitForConnected(2000));
-    raw.write(AutomationProtocol::frame(QByteArray("\x07garbage-that-is-no-request")));
-    QVERIFY(raw.waitForBytesWritten(2000));
-    QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
-    QTRY_COMPARE(server.connectionCount(), 1);
-    QCOMPARE(calc->call(QStringLiteral("Add"), {1, 2}).toInt(), 3);
-}
-
 void TestAutomation::framesAreTakenWhole()
 {
     const QByteArray one = AutomationProtocol::frame("first");
@@ -428,6 +572,304 @@ void TestAutomation::oversizeFrameIsRefused()
     QByteArray buffer("\xff\xff\xff\xff", 4);
     QByteArray payload;
     QVERIFY_THROWS_EXCEPTION(TamblinError, AutomationProtocol::takeFrame(buffer, payload));
+}
+
+void TestAutomation::hostileRequestsAreRefused_data()
+{
+    using AutomationProtocol::Tag;
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lists nested too deeply")
+        << echoRequest(1, [](QDataStream &out) { nestLists(out, AutomationProtocol::maxDepth + 1); })
+        << "nested too deeply";
+    // Each list within the limit, both together beyond it.
+    QTest::newRow("too many values") << echoRequest(2, [](QDataStream &out) {
+        for (int list = 0; list < 2; ++list) {
+            openList(out, AutomationProtocol::maxValues / 2 + 1);
+            for (quint32 i = 0; i <= AutomationProtocol::maxValues / 2; ++i)
+                out << quint8(Tag::Null);
+        }
+    }) << "too many values";
+    QTest::newRow("list longer than the message") << echoRequest(1, [](QDataStream &out) {
+        openList(out, 1000);
+        out << quint8(Tag::Null);
+    }) << "malformed";
+    QTest::newRow("too many arguments") << echoRequest(AutomationProtocol::maxArguments + 1, [](QDataStream &out) {
+        for (quint32 i = 0; i <= AutomationProtocol::maxArguments; ++i)
+            out << quint8(Tag::Null);
+    }) << "malformed";
+    // Qt would build these containers itself, without any bound on their nesting.
+    QTest::newRow("container as a plain value") << echoRequest(1, [](QDataStream &out) {
+        out << quint8(Tag::Plain) << nestedVariantList(3);
+    }) << "malformed";
+    QTest::newRow("map as a plain value") << echoRequest(1, [](QDataStream &out) {
+        out << quint8(Tag::Plain) << QVariant(QVariantMap{{QStringLiteral("k"), 1}});
+    }) << "malformed";
+    QTest::newRow("text longer than the message") << echoRequest(1, [](QDataStream &out) {
+        out << quint8(Tag::ByRef) << quint32(0x7ffffffe);
+    }) << "malformed";
+    QTest::newRow("bytes after the request") << echoRequest(1, [](QDataStream &out) {
+        out << quint8(Tag::Null) << quint8(Tag::Null);
+    }) << "malformed";
+    QTest::newRow("unknown tag") << echoRequest(1, [](QDataStream &out) { out << quint8(9); }) << "malformed";
+}
+
+void TestAutomation::hostileRequestsAreRefused()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, message);
+    try {
+        AutomationProtocol::decodeRequest(payload, [](quint64, const QString &) { return QVariant(); });
+        QFAIL("decoded");
+    } catch (const TamblinError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    // The same shapes within the limits decode.
+    const QByteArray fine = echoRequest(1, [](QDataStream &out) { nestLists(out, AutomationProtocol::maxDepth); });
+    QCOMPARE(AutomationProtocol::decodeRequest(fine, {}).args.size(), 1);
+}
+
+void TestAutomation::hostileFrameClosesOnlyThatClient_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("garbage") << AutomationProtocol::frame(QByteArray("\x07garbage-that-is-no-request"));
+    QByteArray oversized(4, '\0');
+    qToBigEndian<quint32>(AutomationProtocol::maxFrameSize + 1, oversized.data());
+    QTest::newRow("oversized frame") << oversized + QByteArray(1024, 'x');
+    QTest::newRow("too deep frame")
+        << AutomationProtocol::frame(echoRequest(1, [](QDataStream &out) { nestLists(out, 100000); }));
+    QTest::newRow("deep container as a plain value")
+        << AutomationProtocol::frame(echoRequest(1, [](QDataStream &out) {
+               const QByteArray deep = deepVariantBytes(100000);
+               out << quint8(AutomationProtocol::Tag::Plain);
+               out.writeRawData(deep.constData(), int(deep.size()));
+           }));
+}
+
+void TestAutomation::hostileFrameClosesOnlyThatClient()
+{
+    QFETCH(QByteArray, bytes);
+    ServerThread server;
+    AutomationPtr calc = Automation::create(progId);
+    QVERIFY(calc);
+    QLocalSocket raw;
+    raw.connectToServer(AutomationChannel::socketPath(progId));
+    QVERIFY(raw.waitForConnected(2000));
+    raw.write(bytes);
+    QVERIFY(raw.waitForBytesWritten(2000));
+    QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
+    QTRY_COMPARE(server.connectionCount(), 1);
+    QCOMPARE(calc->call(QStringLiteral("Add"), {1, 2}).toInt(), 3);
+}
+
+void TestAutomation::hostileRepliesFailTheCall_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QByteArray oversized(4, '\0');
+    qToBigEndian<quint32>(AutomationProtocol::maxFrameSize + 1, oversized.data());
+    QTest::newRow("oversized frame") << oversized << "too large";
+    QTest::newRow("too deep reply") << AutomationProtocol::frame(payloadOf([](QDataStream &out) {
+        out << quint8(0) << quint32(1) << QString();
+        nestLists(out, 100000);
+        out << quint32(0);
+    })) << "nested too deeply";
+    QTest::newRow("too many by-reference texts") << AutomationProtocol::frame(payloadOf([](QDataStream &out) {
+        out << quint8(0) << quint32(1) << QString() << quint8(AutomationProtocol::Tag::Null)
+            << quint32(AutomationProtocol::maxArguments + 1);
+    })) << "malformed";
+}
+
+void TestAutomation::hostileRepliesFailTheCall()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    HostileServer server(reply);
+    QVERIFY(server.listening());
+    try {
+        // The first request, Create, gets the crafted reply; create() takes that for no server.
+        QVERIFY(Automation::create(progId) == nullptr);
+    } catch (const TamblinError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    // The decoder itself names the limit.
+    QByteArray buffer = reply;
+    QByteArray payload;
+    try {
+        if (AutomationProtocol::takeFrame(buffer, payload))
+            AutomationProtocol::decodeResponse(payload, {});
+        QFAIL("accepted");
+    } catch (const TamblinError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
+void TestAutomation::privateFolderIsChosen_data()
+{
+    QTest::addColumn<QString>("runtimeMode");  // "" = no XDG_RUNTIME_DIR
+    QTest::addColumn<bool>("runtimeUsed");
+    QTest::newRow("runtime folder of ours") << "0700" << true;
+    QTest::newRow("runtime folder open to others") << "0755" << false;
+    QTest::newRow("no runtime folder") << "" << false;
+}
+
+void TestAutomation::privateFolderIsChosen()
+{
+    QFETCH(QString, runtimeMode);
+    QFETCH(bool, runtimeUsed);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString runtime = root.filePath(QStringLiteral("run"));
+    const QString temp = root.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(temp));
+    QVERIFY(QFile::setPermissions(runtime, runtimeMode == "0700"
+                                               ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                     | QFile::ExeOther));
+    EnvGuard xdg("XDG_RUNTIME_DIR");
+    EnvGuard tmp("TMPDIR");
+    setEnv("XDG_RUNTIME_DIR", runtimeMode.isEmpty() ? QByteArray() : QFile::encodeName(runtime));
+    setEnv("TMPDIR", QFile::encodeName(temp));
+    const QString own = temp + QStringLiteral("/tamblin-") + QString::number(geteuid());
+    const QString folder = AutomationChannel::privateFolder();
+    QCOMPARE(folder, runtimeUsed ? runtime : own);
+    QCOMPARE(QFileInfo(own).exists(), !runtimeUsed);
+    if (!runtimeUsed) {
+        QCOMPARE(QFile::permissions(own) & 0x0077, QFileDevice::Permissions());
+        // Made once, then found again.
+        QCOMPARE(AutomationChannel::privateFolder(), own);
+    }
+    QCOMPARE(AutomationChannel::socketPath(progId), folder + u'/' + AutomationProtocol::socketName(progId));
+}
+
+void TestAutomation::unfitFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("open to others") << "0777" << "other users may use it";
+    QTest::newRow("readable by the group") << "0740" << "other users may use it";
+    QTest::newRow("another owner") << "owner" << "belongs to another user";
+    QTest::newRow("a link to our folder") << "link" << "not a folder";
+    QTest::newRow("a file") << "file" << "not a folder";
+}
+
+void TestAutomation::unfitFolderIsRefused()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, reason);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    EnvGuard xdg("XDG_RUNTIME_DIR");
+    EnvGuard tmp("TMPDIR");
+    setEnv("XDG_RUNTIME_DIR", QByteArray());
+    setEnv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString own = temp.filePath(QStringLiteral("tamblin-") + QString::number(geteuid()));
+    const QByteArray ownName = QFile::encodeName(own);
+    if (shape == "file") {
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (shape == "link") {
+        const QString target = temp.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(target, own));
+    } else {
+        QVERIFY(QDir().mkdir(own));
+        if (shape == "owner") {
+            if (geteuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            QVERIFY(::chmod(ownName.constData(), 0700) == 0);
+            QVERIFY(::chown(ownName.constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(::chmod(ownName.constData(), mode_t(shape.toUInt(nullptr, 8))) == 0);
+        }
+    }
+
+    try {
+        AutomationChannel::privateFolder();
+        QFAIL("folder accepted");
+    } catch (const TamblinError &e) {
+        QVERIFY2(e.message().contains(reason) && e.message().contains(own), qPrintable(e.message()));
+    }
+    // Neither end uses it: the server does not listen, the client says why.
+    AutomationServer server(progId, [] { return std::make_shared<Calculator>(); });
+    QVERIFY(!server.listen());
+    QVERIFY2(server.errorString().contains(reason), qPrintable(server.errorString()));
+    QVERIFY_THROWS_EXCEPTION(TamblinError, Automation::create(progId));
+    QVERIFY(!QFileInfo::exists(own + u'/' + AutomationProtocol::socketName(progId)));
+}
+
+void TestAutomation::squatterReceivesNothing()
+{
+    if (geteuid() != 0)
+        QSKIP("a process of another user needs root to start");
+    // The squatter binds where it may write; root then puts its socket under our name, as if
+    // our folder had been open to it.
+    QTemporaryDir open;
+    QVERIFY(open.isValid());
+    QVERIFY(::chmod(QFile::encodeName(open.path()).constData(), 0777) == 0);
+    const QString squat = open.filePath(QStringLiteral("s"));
+    const QString ours = AutomationChannel::socketPath(progId);
+
+    {
+        ForeignPeer squatter;
+        squatter.start({QStringLiteral("listen"), squat});
+        QVERIFY2(squatter.waitForLine("ready"), "the squatting server did not report ready within 5 s");
+        QVERIFY(::rename(QFile::encodeName(squat).constData(), QFile::encodeName(ours).constData()) == 0);
+        try {
+            Automation::create(progId);
+            QFAIL("the squatter was accepted");
+        } catch (const TamblinError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("belongs to another user")), qPrintable(e.message()));
+        }
+        QCOMPARE(squatter.result(), QByteArray("received 0"));
+    }
+    {
+        // Our server takes its name back from a squatter.
+        ForeignPeer squatter;
+        squatter.start({QStringLiteral("listen"), squat});
+        QVERIFY2(squatter.waitForLine("ready"), "the squatting server did not report ready within 5 s");
+        QVERIFY(::rename(QFile::encodeName(squat).constData(), QFile::encodeName(ours).constData()) == 0);
+        ServerThread server;
+        QVERIFY(server.listening());
+        AutomationPtr calc = Automation::create(progId);
+        QVERIFY(calc);
+        QCOMPARE(calc->call(QStringLiteral("Add"), {1, 2}).toInt(), 3);
+        QCOMPARE(squatter.result(), QByteArray("received 0"));
+    }
+}
+
+void TestAutomation::foreignClientIsRefused()
+{
+    if (geteuid() != 0)
+        QSKIP("a process of another user needs root to start");
+    ServerThread server;
+    QVERIFY(server.listening());
+    // Root opens a way in that the private folder would never give.
+    QTemporaryDir open;
+    QVERIFY(open.isValid());
+    QVERIFY(::chmod(QFile::encodeName(open.path()).constData(), 0777) == 0);
+    const QByteArray ours = QFile::encodeName(AutomationChannel::socketPath(progId));
+    const QByteArray door = QFile::encodeName(open.filePath(QStringLiteral("door")));
+    QVERIFY(::link(ours.constData(), door.constData()) == 0);
+    QVERIFY(::chmod(door.constData(), 0777) == 0);
+
+    AutomationProtocol::Request create;
+    create.op = AutomationProtocol::Op::Create;
+    create.id = 1;
+    create.member = progId;
+    ForeignPeer peer;
+    peer.start({QStringLiteral("connect"), QString::fromLocal8Bit(door)});
+    peer.process.write(AutomationProtocol::frame(AutomationProtocol::encodeRequest(create, {})));
+    peer.process.closeWriteChannel();
+    QCOMPARE(peer.result(), QByteArray("answered 0"));
+    QCOMPARE(server.refusedCount(), 1);
+    QCOMPARE(server.handleCount(), 0);
+    // Our own clients are still served.
+    AutomationPtr calc = Automation::create(progId);
+    QVERIFY(calc);
+    QCOMPARE(calc->call(QStringLiteral("Add"), {2, 2}).toInt(), 4);
 }
 
 void TestAutomation::toText_data()
