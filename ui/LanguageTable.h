@@ -56,6 +56,8 @@ struct LanguageTable
     QString lngConnectionEstablished;
     QString lngNoTaxAnswer;
     QString lngClose1C;
+    QString lngScriptValueUnsafe;
+    QString lngScriptValueRow;
     QString lngSelectionTitle;
     QString lngSelectPrefix;
     QString lngFromInfix;

@@ -21,7 +21,6 @@ private slots:
     void everyMemberHasOneEntry()
     {
         const auto entries = LanguageTable::entries();
-        QCOMPARE(int(entries.size()), 110);
         QSet<QString> names;
         LanguageTable probe;
         for (const auto &e : entries) {
@@ -32,9 +31,9 @@ private slots:
             QVERIFY2((probe.*(e.member)).isEmpty(), e.name);
             probe.*(e.member) = QString::fromLatin1(e.name);
         }
-        QCOMPARE(names.size(), 110);
+        QCOMPARE(names.size(), qsizetype(entries.size()));
         // The struct holds nothing but the table's texts, so no member is left out of the table.
-        QCOMPARE(sizeof(LanguageTable), 110 * sizeof(QString));
+        QCOMPARE(sizeof(LanguageTable), entries.size() * sizeof(QString));
         QCOMPARE(probe.lngTitle, QStringLiteral("lngTitle"));
         QCOMPARE(probe.lngMonths, QStringLiteral("lngMonths"));
     }
@@ -54,7 +53,7 @@ private slots:
         LanguageTable t;
         QCOMPARE(nonEmptyCount(t), 0);
         t.load(code);
-        QCOMPARE(nonEmptyCount(t), 110);
+        QCOMPARE(nonEmptyCount(t), int(LanguageTable::entries().size()));
         for (const auto &e : LanguageTable::entries())
             QCOMPARE((t.*(e.member)).toUtf8(), QByteArray(russian ? e.ru : e.uk));
     }
@@ -158,7 +157,7 @@ private slots:
         LanguageTable loaded;
         loaded.load(QStringLiteral("ru"));
         loaded.load(code);
-        QCOMPARE(nonEmptyCount(loaded), 110);
+        QCOMPARE(nonEmptyCount(loaded), int(LanguageTable::entries().size()));
         QCOMPARE(loaded.lngYes, QStringLiteral("Да"));
     }
 
