@@ -3,6 +3,12 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordCodec.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 QString FirmSettingsPath(const QString &programFolder)
 {
     return programFolder + QStringLiteral("FIRM_SETTINGS.INI");
@@ -16,6 +22,27 @@ QString SettingsPath(const QString &programFolder)
 QString InstallingPath(const QString &programFolder)
 {
     return programFolder + QStringLiteral("Installing.INI");
+}
+
+int RemoveStaleSaveFiles(const QString &programFolder, int minAgeSeconds)
+{
+    // The temporary name is the file name and six letters or digits.
+    static const QRegularExpression name(
+        QStringLiteral("^(SETTINGS|FIRM_SETTINGS|Installing)\\.INI\\.[A-Za-z0-9]{6}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    int removed = 0;
+    const QFileInfoList entries = QDir(programFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (!name.match(entry.fileName()).hasMatch() || entry.isSymLink())
+            continue;
+        if (entry.lastModified().toUTC() > before)
+            continue;
+        // One that cannot go now is tried again at the next start; it harms nothing meanwhile.
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,

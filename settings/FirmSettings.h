@@ -10,6 +10,12 @@ QString FirmSettingsPath(const QString &programFolder);
 QString SettingsPath(const QString &programFolder);
 QString InstallingPath(const QString &programFolder);
 
+// A save writes "<file>.XXXXXX" beside the settings file and renames it over the file; a save
+// killed midway leaves that temporary file behind. This removes those of the three settings
+// files that were last written at least minAgeSeconds ago (younger ones may belong to a save of
+// another running copy) and returns how many it removed.
+int RemoveStaleSaveFiles(const QString &programFolder, int minAgeSeconds = 60);
+
 // The settings of one firm from its section of FIRM_SETTINGS.INI, passwords decoded.
 // An unknown or empty firm name gives empty fields (AutoCloseMedoc true).
 TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,

@@ -306,6 +306,7 @@ void TFormGovQry::FormCreate()
     m_ctx.ProgramFolder = ProgramFolderPath();
     m_ctx.TempFolder = m_ctx.ProgramFolder + QStringLiteral("GQtmp");
     PrepareEmptyFolder(m_ctx.TempFolder);
+    RemoveStaleSaveFiles(m_ctx.ProgramFolder);
     m_ctx.settings = ReadProgramSettings(m_ctx.ProgramFolder);
     CodePage::setCodePage(m_ctx.settings.codePage);
     m_database = std::make_unique<MedocDatabase>(m_ctx.settings.dbPassword);

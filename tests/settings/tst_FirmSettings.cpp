@@ -4,6 +4,7 @@
 #include "settings/ProgramSettings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,6 +49,8 @@ private slots:
     void programFolder_data();
     void programFolder();
     void programFolderWithoutVariable();
+    void staleSaveFilesAreRemoved_data();
+    void staleSaveFilesAreRemoved();
 
 private:
     QString folder() const { return m_dir->path() + u'/'; }
@@ -290,5 +293,41 @@ void TestFirmSettings::programFolderWithoutVariable()
     QCOMPARE(ProgramFolderPath(), QCoreApplication::applicationDirPath() + u'/');
 }
 
+
+void TestFirmSettings::staleSaveFilesAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("firm file, killed save") << "FIRM_SETTINGS.INI.aB3xY9" << 3600 << true;
+    QTest::newRow("settings file, killed save") << "SETTINGS.INI.Qw12Er" << 120 << true;
+    QTest::newRow("version file, killed save") << "Installing.INI.000000" << 120 << true;
+    QTest::newRow("other case") << "firm_settings.ini.abcdef" << 120 << true;
+    QTest::newRow("a save of another copy now") << "FIRM_SETTINGS.INI.aB3xY9" << 5 << false;
+    QTest::newRow("the settings file itself") << "FIRM_SETTINGS.INI" << 3600 << false;
+    QTest::newRow("seven letters") << "FIRM_SETTINGS.INI.abcdefg" << 3600 << false;
+    QTest::newRow("not letters") << "FIRM_SETTINGS.INI.ab-def" << 3600 << false;
+    QTest::newRow("a copy kept by hand") << "FIRM_SETTINGS.INI.bak" << 3600 << false;
+    QTest::newRow("another file") << "OTHER.INI.abcdef" << 3600 << false;
+}
+
+void TestFirmSettings::staleSaveFilesAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, removed);
+    const QString neighbour = m_dir->filePath(QStringLiteral("SETTINGS.INI"));
+    writeBytes(neighbour, "[FormGovQry]\nLeft=1\n");
+    const QString path = m_dir->filePath(name);
+    writeBytes(path, "[half");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    file.close();
+
+    QCOMPARE(RemoveStaleSaveFiles(folder()), removed ? 1 : 0);
+    QCOMPARE(QFile::exists(path), !removed);
+    QVERIFY(QFile::exists(neighbour));
+}
 QTEST_GUILESS_MAIN(TestFirmSettings)
 #include "tst_FirmSettings.moc"
