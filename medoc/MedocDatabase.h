@@ -57,6 +57,7 @@ struct MedocLink
     QString firmName;                           // text of the main window's firm selector
     std::function<void()> showServerPathWindow; // modal; edits connect.Medoc_baza / Medoc_server
     std::function<bool()> remoteSession;        // empty: ask the desktop
+    int medocStartPollMs = 500;                 // StartMedoc's poll, from the program settings
 };
 
 // One attempt with the given target after a 100 ms pause; true means it failed. The error

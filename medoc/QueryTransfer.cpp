@@ -122,7 +122,7 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
                         QString &exchangeDocId)
 {
     const LanguageTable &l = link.lng;
-    if (!StartMedoc(link.connect, link.ui)) {
+    if (!StartMedoc(link.connect, link.medocStartPollMs, link.ui)) {
         link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, DialogKind::Confirmation, buttonBit(DialogButton::OK));
         return;
     }
@@ -140,7 +140,7 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
     while (MedocBlocksDatabase(link))
         link.ui.sleep(1000);
     RegisterQueryInDatabase(link.database, link.connect, medocOrgId, exchangeDocId, link.ui);
-    StartMedoc(link.connect, link.ui);
+    StartMedoc(link.connect, link.medocStartPollMs, link.ui);
     link.ui.processEvents();
     link.ui.hideMarquee();
     link.ui.showMyDialog(l.lngInformation, l.lngQueryCreated, DialogKind::Confirmation, buttonBit(DialogButton::OK));

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 QStringList MedocLoginArguments(const TConnect &c)
 {
     QStringList args;
@@ -21,7 +23,7 @@ QStringList MedocLoginArguments(const TConnect &c)
     return args;
 }
 
-bool StartMedoc(const TConnect &c, Interaction &ui)
+bool StartMedoc(const TConnect &c, int pollMs, Interaction &ui)
 {
     ui.processEvents();
     ui.processEvents();
@@ -44,7 +46,9 @@ bool StartMedoc(const TConnect &c, Interaction &ui)
             answered = true;
             break;
         }
-        ui.sleep(10000);
+        // A short poll: the server usually answers a moment after the window appears, and a
+        // long pause here was most of the time a transfer took.
+        ui.sleep(std::max(1, pollMs));
         if (ui.cancelRequested())
             break;
     }

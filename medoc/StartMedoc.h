@@ -13,6 +13,7 @@ inline constexpr char kMedocProgId[] = "medoc.ZApplication";
 QStringList MedocLoginArguments(const TConnect &c);
 
 // Makes sure M.E.Doc runs and its automation server answers, starting Path_Medoc with the
-// firm's login when none answers, then polling every 10 s. False when the program cannot be
-// started, or when the user gives up waiting on the busy indicator.
-bool StartMedoc(const TConnect &c, Interaction &ui);
+// firm's login when none answers, then asking again every pollMs until it does (no upper
+// limit). False when the program cannot be started, or when the user gives up waiting on the
+// busy indicator.
+bool StartMedoc(const TConnect &c, int pollMs, Interaction &ui);

@@ -23,5 +23,8 @@ ProgramSettings ReadProgramSettings(const QString &programFolder)
     settings.passwordKeyBits =
         ParsePasswordKeyBits(ini.readString(section, QStringLiteral("PasswordKeyBits"), QString()))
             .value_or(PasswordKeyBits::Auto);
+    const int pollMs = ini.readInteger(section, QStringLiteral("MedocStartPollMs"), settings.medocStartPollMs);
+    if (pollMs > 0)
+        settings.medocStartPollMs = pollMs;
     return settings;
 }

@@ -17,6 +17,9 @@ struct ProgramSettings
     bool avtoNomno = false; // key "AvtoNomno"
     // key "PasswordKeyBits": "128", "40" or "auto"; anything else reads as auto
     PasswordKeyBits passwordKeyBits = PasswordKeyBits::Auto;
+    // key "MedocStartPollMs": how often a starting M.E.Doc is asked whether its automation
+    // server answers; a value below 1 reads as the default
+    int medocStartPollMs = 500;
 };
 
 ProgramSettings ReadProgramSettings(const QString &programFolder);

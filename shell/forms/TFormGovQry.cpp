@@ -396,7 +396,7 @@ MedocLink TFormGovQry::medocLink()
     return MedocLink{m_ctx.Connect,         m_ctx.lang,      *m_ctx.ui,
                      *m_database,           m_ctx.DatabaseUnreachable,
                      m_ctx.ProgramFolder,   m_ctx.firmName,  m_showServerPathWindow,
-                     {}};
+                     {},                    m_ctx.settings.medocStartPollMs};
 }
 
 void TFormGovQry::installFirebirdFiles()
@@ -633,7 +633,7 @@ void TFormGovQry::Button1Click()
     };
     if (m_radioButton2->isChecked() && (blank(m_dateEdit1) || blank(m_dateEdit2)))
         return;
-    if (!StartMedoc(m_ctx.Connect, *m_ctx.ui)) {
+    if (!StartMedoc(m_ctx.Connect, m_ctx.settings.medocStartPollMs, *m_ctx.ui)) {
         m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, DialogKind::Confirmation,
                                buttonBit(DialogButton::OK), this);
         return;

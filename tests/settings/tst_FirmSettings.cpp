@@ -226,6 +226,7 @@ void TestFirmSettings::programSettingsDefaults()
     QCOMPARE(s.imageUrls, QStringList(7, QString()));
     QCOMPARE(s.avtoNomno, false);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
+    QCOMPARE(s.medocStartPollMs, 500);
 }
 
 void TestFirmSettings::programSettingsOverrides()
@@ -239,7 +240,8 @@ void TestFirmSettings::programSettingsOverrides()
                "Image1Url=https://example.org/1\r\n"
                "Image7Url=https://example.org/сім\r\n"
                "AvtoNomno=1\r\n"
-               "PasswordKeyBits=40\r\n");
+               "PasswordKeyBits=40\r\n"
+               "MedocStartPollMs=250\r\n");
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"quietharborlampsglowed"_qs);
     QCOMPARE(s.dbPassword, u"masterkey"_qs);
@@ -251,18 +253,21 @@ void TestFirmSettings::programSettingsOverrides()
         QVERIFY(s.imageUrls.at(i).isEmpty());
     QCOMPARE(s.avtoNomno, true);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Bits40);
+    QCOMPARE(s.medocStartPollMs, 250);
 }
 
 void TestFirmSettings::programSettingsEmptyValuesKeepDefaults()
 {
     writeBytes(SettingsPath(folder()),
-               "[Form1]\nPassPhrase=\nDbPassword=\nCodePage=\nAvtoNomno=yes\nPasswordKeyBits=56\n");
+               "[Form1]\nPassPhrase=\nDbPassword=\nCodePage=\nAvtoNomno=yes\nPasswordKeyBits=56\n"
+               "MedocStartPollMs=0\n");
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"copperlanternsdriftnow"_qs);
     QCOMPARE(s.dbPassword, u"plumbrook"_qs);
     QCOMPARE(s.codePage, u"windows-1251"_qs);
     QCOMPARE(s.avtoNomno, false);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
+    QCOMPARE(s.medocStartPollMs, 500);
 }
 
 void TestFirmSettings::programFolder_data()

@@ -152,7 +152,9 @@ private slots:
                 stopStartedStandIns();
         };
         m_window->SpeedButton1Click();
-        QVERIFY(m_ui.sleeps.contains(10000));
+        // Polled at the default pace, never with a long pause.
+        QVERIFY(m_ui.sleeps.contains(500));
+        QVERIFY(!m_ui.sleeps.contains(10000));
         QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Запит створений."));
         QCOMPARE(countCalls(QStringLiteral("Save")), 1);
     }
