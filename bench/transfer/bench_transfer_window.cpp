@@ -1,0 +1,181 @@
+// Usage (needs an X display, e.g. under xvfb-run): bench_transfer_window [runs]
+// Wall time of a full transfer of 10 rows through the main window's transfer button: M.E.Doc
+// (the stand-in) not running at the start, so the program starts it, writes the document, asks
+// for M.E.Doc to be closed, enters the query into the journal and starts M.E.Doc again. The
+// bench plays a user who closes M.E.Doc the moment the program asks; every designed wait of the
+// program is really waited. Goal: at most 5 s per transfer.
+#include "SandboxRun.h"
+#include "platform/Desktop.h"
+#include "shell/AppContext.h"
+#include "shell/StringGridModel.h"
+#include "shell/forms/TFormGovQry.h"
+#include "support/FakeInteraction.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString standInTitle = QStringLiteral("M.E.DOC IS - sandbox");
+
+// Asks every stand-in window to close, as a click on its close box would; true when one was.
+bool closeStandIn()
+{
+    bool asked = false;
+    for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+        if (w.title == standInTitle)
+            asked = Desktop::requestClose(w.id) || asked;
+    return asked;
+}
+
+bool standInShown()
+{
+    for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+        if (w.title == standInTitle)
+            return true;
+    return false;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size() && f.flush();
+}
+
+int journalRows(SandboxRun &sandbox)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = sandbox.openDatabase(QStringLiteral("check"));
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select count(*) from govqry")) && q.next())
+                n = q.value(0).toInt();
+        }
+    }
+    SandboxRun::closeDatabase(QStringLiteral("check"));
+    return n;
+}
+
+// One transfer; its wall time in ms, or -1 with the reason on standard error.
+qint64 runOnce()
+{
+    if (!waitFor([] { return !standInShown(); }, 30000)) {
+        std::fprintf(stderr, "a stand-in window from elsewhere stays open\n");
+        return -1;
+    }
+    QTemporaryDir program;
+    SandboxRun sandbox;
+    if (!program.isValid() || !sandbox.install()) {
+        std::fprintf(stderr, "set-up: %s\n", qPrintable(sandbox.errorString()));
+        return -1;
+    }
+    qputenv("TAMBLIN_PROGRAM_FOLDER", program.path().toUtf8());
+    const QByteArray pathMedoc = sandbox.folder().toUtf8() + "/ezvit.exe";
+    if (!writeFile(program.filePath(QStringLiteral("FIRM_SETTINGS.INI")),
+                   "[Firm]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + pathMedoc
+                       + "\nMedoc_baza=" + sandbox.databasePath().toUtf8() + "\n")
+        || !writeFile(program.filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n")) {
+        std::fprintf(stderr, "cannot write the settings files\n");
+        return -1;
+    }
+    const int journalBefore = journalRows(sandbox);
+
+    FakeInteraction ui;
+    ui.onSleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    QStringList unexpected;
+    ui.onDialog = [&] {
+        const QString text = ui.dialogs.last().text;
+        if (text == QStringLiteral("Для продовження роботи закрийте M.E.Doc."))
+            closeStandIn();
+        else if (text != QStringLiteral("Запит створений."))
+            unexpected << text;
+    };
+    AppContext ctx;
+    ctx.ui = &ui;
+    TFormGovQry window(ctx, QStringList());
+    QList<QStringList> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.append({QString::number(30000000 + i * 7), QString::number(300000000000LL + i),
+                     QString::number(400000000 + i), QStringLiteral("01.02.2016"), QString()});
+    window.queryGrid().appendRows(rows);
+
+    QElapsedTimer clock;
+    clock.start();
+    window.SpeedButton1Click();
+    const qint64 ms = clock.elapsed();
+
+    // The program started M.E.Doc again at its end; the next run needs the display to itself.
+    const bool closed = waitFor([] { closeStandIn(); return !standInShown(); }, 30000);
+    if (!unexpected.isEmpty()) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(unexpected.join(QStringLiteral(" | "))));
+        return -1;
+    }
+    if (ui.dialogs.isEmpty() || ui.dialogs.last().text != QStringLiteral("Запит створений.")) {
+        std::fprintf(stderr, "the transfer did not end with its final message\n");
+        return -1;
+    }
+    if (!closed) {
+        std::fprintf(stderr, "the restarted stand-in did not close within 30 s\n");
+        return -1;
+    }
+    // The stand-in holds its database while it runs; give its exit a moment before the check.
+    if (!waitFor([&] { return journalRows(sandbox) == journalBefore + 1; }, 10000)) {
+        std::fprintf(stderr, "no new journal entry\n");
+        return -1;
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The bench's own windows stay off screen; the stand-in it starts (through the program)
+    // shows its window on the display, where the program looks for it.
+    const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 3;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X display (run under xvfb-run)\n");
+        return 1;
+    }
+    qunsetenv("QT_QPA_PLATFORM");
+    int qtArgc = 3;
+    char platformFlag[] = "-platform";
+    char platformName[] = "offscreen";
+    char *qtArgv[] = {argv[0], platformFlag, platformName, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
+
+    qint64 worst = 0;
+    for (int run = 0; run < runs; ++run) {
+        const qint64 ms = runOnce();
+        if (ms < 0)
+            return 1;
+        worst = std::max(worst, ms);
+        std::printf("run %d: 10 rows, button to final message %.2f s\n", run + 1, ms / 1000.0);
+        std::fflush(stdout);
+    }
+    std::printf("worst %.2f s (goal <= 5 s)\n", worst / 1000.0);
+    return 0;
+}
