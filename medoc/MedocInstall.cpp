@@ -178,21 +178,43 @@ void RecoverDatabaseLink(MedocLink &link)
         DetectMedocDatabase(link);
 }
 
-bool MedocBlocksDatabase(MedocLink &link)
+DatabaseGate MedocBlocksDatabase(MedocLink &link)
 {
     if (IF_Run_Prog(QStringLiteral("M.E.DOC"))) {
         ShowCloseMedocMessage(link);
-        return true;
+        return DatabaseGate::Blocked;
     }
     link.ui.processEvents();
     if (!link.databaseUnreachable)
-        return false;
+        return DatabaseGate::Open;
     RecoverDatabaseLink(link);
     if (link.databaseUnreachable) {
-        link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, DialogKind::Error, buttonBit(DialogButton::OK));
-        return true;
+        // A database that stays away would bring this message back every second for good:
+        // the user may stop waiting.
+        const DialogButton answer = link.ui.showMyDialog(
+            link.lng.lngWarning, link.lng.lngDbConnectFailed, DialogKind::Error,
+            buttonBit(DialogButton::Retry) | buttonBit(DialogButton::Cancel));
+        return answer == DialogButton::Retry ? DatabaseGate::Blocked : DatabaseGate::Cancelled;
     }
-    return false;
+    return DatabaseGate::Open;
+}
+
+bool WaitForDatabase(MedocLink &link)
+{
+    for (;;) {
+        switch (MedocBlocksDatabase(link)) {
+        case DatabaseGate::Open:
+            return true;
+        case DatabaseGate::Cancelled:
+            return false;
+        case DatabaseGate::Blocked:
+            // After M.E.Doc was seen open, the database is asked again before it counts as
+            // free: M.E.Doc may still hold it for a moment after its window has gone.
+            link.databaseUnreachable = true;
+            link.ui.sleep(1000);
+            break;
+        }
+    }
 }
 
 void AutoCloseMedoc(Interaction &ui)

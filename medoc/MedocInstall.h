@@ -46,9 +46,20 @@ bool SaveDatabaseKeys(const MedocLink &link);
 void DetectMedocDatabase(MedocLink &link);
 void RecoverDatabaseLink(MedocLink &link);
 
-// True while direct database work must wait: an M.E.Doc window is open or the database
-// cannot be reached (each with its message).
-bool MedocBlocksDatabase(MedocLink &link);
+// Whether direct database work may go on.
+enum class DatabaseGate {
+    Open,      // no M.E.Doc window and the database answers
+    Blocked,   // an M.E.Doc window is open or the database cannot be reached (each with its message)
+    Cancelled, // the database cannot be reached and the user chose to stop waiting
+};
+
+// Blocked while direct database work must wait. The message about an unreachable database
+// offers Retry and Cancel; Cancel gives Cancelled.
+DatabaseGate MedocBlocksDatabase(MedocLink &link);
+
+// Asks MedocBlocksDatabase again after each second until the database is free. False when the
+// user cancelled the wait.
+bool WaitForDatabase(MedocLink &link);
 
 // Asks the last M.E.Doc window to close, then waits 10 s.
 void AutoCloseMedoc(Interaction &ui);

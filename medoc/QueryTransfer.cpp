@@ -3,6 +3,7 @@
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocFirm.h"
 #include "medoc/MedocInstall.h"
+#include "medoc/PendingQueries.h"
 #include "medoc/StartMedoc.h"
 #include "platform/Automation.h"
 #include "platform/AutomationObject.h"
@@ -76,45 +77,117 @@ bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, 
     return true;
 }
 
-int RegisterQueryInDatabase(MedocDatabase &db, const TConnect &c, const QString &medocOrgId,
-                            const QString &exchangeDocId, Interaction &ui)
+namespace {
+
+// The code of the document carrying the exchange id; null when there is none.
+QVariant findCardCode(MedocDatabase &db, const QString &exchangeDocId, Interaction &ui)
+{
+    // Values from outside the program are bound, never pasted into the statement text.
+    QSqlQuery card = run(db, QStringLiteral("select code from card where EXDOCID = ?"), {exchangeDocId});
+    const QVariant code = card.next() ? card.value(0) : QVariant();
+    card.finish();
+    ui.processEvents();
+    return code;
+}
+
+int insertJournalEntry(MedocDatabase &db, const QString &medocOrgId, const QVariant &cardCode, Interaction &ui)
+{
+    QSqlQuery max = run(db, QStringLiteral("select max(code) as NN from govqry"), {});
+    // An empty journal has no maximum: the first entry gets code 1.
+    const int newCode = (max.next() && !max.value(0).isNull() ? max.value(0).toInt() : 0) + 1;
+    max.finish();
+    ui.processEvents();
+
+    run(db,
+        QStringLiteral("insert into govqry (code, idorg, IDPART, TODATE, FORDATE, FILENAME, CARDCODE, formcode) "
+                       "values (?, ?, 0, current_date, current_date, '', ?, %1)")
+            .arg(kQueryJournalFormCode),
+        {newCode, medocOrgId, cardCode});
+    db.commit();
+    ui.processEvents();
+
+    // The generator takes the number computed here; it is not outside input.
+    run(db, QStringLiteral("set generator gen_govqry_id to %1").arg(newCode), {});
+    db.commit();
+    ui.processEvents();
+    return newCode;
+}
+
+// Runs work on a fresh connection and disconnects afterwards, whatever happens.
+template<typename Work>
+auto connected(MedocDatabase &db, const TConnect &c, Interaction &ui, Work work)
 {
     db.setTarget(c.Medoc_baza, c.Medoc_server);
     db.connect();
     ui.processEvents();
     try {
-        // Values from outside the program are bound, never pasted into the statement text.
-        QSqlQuery card = run(db, QStringLiteral("select code from card where EXDOCID = ?"), {exchangeDocId});
-        if (!card.next())
-            throw TamblinError(QStringLiteral("Документ запиту з ідентифікатором %1 не знайдено в базі M.E.Doc.")
-                                   .arg(exchangeDocId));
-        const QVariant cardCode = card.value(0);
-        card.finish();
-        ui.processEvents();
-
-        QSqlQuery max = run(db, QStringLiteral("select max(code) as NN from govqry"), {});
-        // An empty journal has no maximum: the first entry gets code 1.
-        const int newCode = (max.next() && !max.value(0).isNull() ? max.value(0).toInt() : 0) + 1;
-        max.finish();
-        ui.processEvents();
-
-        run(db,
-            QStringLiteral("insert into govqry (code, idorg, IDPART, TODATE, FORDATE, FILENAME, CARDCODE, formcode) "
-                           "values (?, ?, 0, current_date, current_date, '', ?, %1)")
-                .arg(kQueryJournalFormCode),
-            {newCode, medocOrgId, cardCode});
-        db.commit();
-        ui.processEvents();
-
-        // The generator takes the number computed here; it is not outside input.
-        run(db, QStringLiteral("set generator gen_govqry_id to %1").arg(newCode), {});
-        db.commit();
-        ui.processEvents();
+        auto result = work();
         db.disconnect();
-        return newCode;
+        return result;
     } catch (...) {
         db.disconnect();
         throw;
+    }
+}
+
+} // namespace
+
+int RegisterQueryInDatabase(MedocDatabase &db, const TConnect &c, const QString &medocOrgId,
+                            const QString &exchangeDocId, Interaction &ui)
+{
+    return connected(db, c, ui, [&] {
+        const QVariant cardCode = findCardCode(db, exchangeDocId, ui);
+        if (cardCode.isNull())
+            throw TamblinError(QStringLiteral("Документ запиту з ідентифікатором %1 не знайдено в базі M.E.Doc.")
+                                   .arg(exchangeDocId));
+        return insertJournalEntry(db, medocOrgId, cardCode, ui);
+    });
+}
+
+PendingRegistration RegisterPendingQuery(MedocDatabase &db, const TConnect &c, const PendingQuery &query,
+                                         Interaction &ui)
+{
+    return connected(db, c, ui, [&] {
+        const QVariant cardCode = findCardCode(db, query.exchangeDocId, ui);
+        if (cardCode.isNull())
+            return PendingRegistration::NoDocument;
+        QSqlQuery entry = run(db, QStringLiteral("select first 1 code from govqry where CARDCODE = ?"), {cardCode});
+        const bool journaled = entry.next();
+        entry.finish();
+        ui.processEvents();
+        if (journaled)
+            return PendingRegistration::AlreadyInJournal;
+        insertJournalEntry(db, query.medocOrgId, cardCode, ui);
+        return PendingRegistration::Entered;
+    });
+}
+
+bool RegisterPendingQueries(MedocLink &link)
+{
+    QList<PendingQuery> mine = ReadPendingQueries(link.programFolder);
+    mine.removeIf([&](const PendingQuery &q) { return q.firm != link.firmName; });
+    if (mine.isEmpty())
+        return true;
+    if (!WaitForDatabase(link))
+        return false;
+    for (const PendingQuery &query : std::as_const(mine)) {
+        const PendingRegistration done = RegisterPendingQuery(link.database, link.connect, query, link.ui);
+        // Dropped only now: should the program stop in between, the journal check above keeps
+        // the next attempt from entering it twice.
+        RemovePendingQuery(link.programFolder, query);
+        if (done == PendingRegistration::NoDocument)
+            link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngPendingQueryNotFound.arg(query.exchangeDocId),
+                                 DialogKind::Warning, buttonBit(DialogButton::OK));
+    }
+    return true;
+}
+
+void RegisterPendingQueriesAtStart(MedocLink &link)
+{
+    try {
+        RegisterPendingQueries(link);
+    } catch (const TamblinError &e) {
+        link.ui.showMyDialog(link.lng.lngError, e.message(), DialogKind::Error, buttonBit(DialogButton::OK));
     }
 }
 
@@ -122,6 +195,9 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
                         QString &exchangeDocId)
 {
     const LanguageTable &l = link.lng;
+    // Queries left over from a cancelled wait go into the journal before anything else; when
+    // that wait is cancelled too they stay for the next time.
+    RegisterPendingQueries(link);
     if (!StartMedoc(link.connect, link.medocStartPollMs, link.ui)) {
         link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, DialogKind::Confirmation, buttonBit(DialogButton::OK));
         return;
@@ -137,8 +213,19 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
                              DialogKind::Warning, buttonBit(DialogButton::OK));
         return;
     }
-    while (MedocBlocksDatabase(link))
-        link.ui.sleep(1000);
+    if (!WaitForDatabase(link)) {
+        // The document is saved in M.E.Doc: keep what the journal entry needs for later.
+        link.ui.hideMarquee();
+        try {
+            AddPendingQuery(link.programFolder, {exchangeDocId, medocOrgId, link.firmName});
+        } catch (const TamblinError &e) {
+            link.ui.showMyDialog(l.lngError, l.lngPendingWriteFailed.arg(exchangeDocId, e.message()),
+                                 DialogKind::Error, buttonBit(DialogButton::OK));
+            return;
+        }
+        link.ui.showMyDialog(l.lngInformation, l.lngQueryPending, DialogKind::Information, buttonBit(DialogButton::OK));
+        return;
+    }
     RegisterQueryInDatabase(link.database, link.connect, medocOrgId, exchangeDocId, link.ui);
     StartMedoc(link.connect, link.medocStartPollMs, link.ui);
     link.ui.processEvents();

@@ -73,6 +73,19 @@ const LanguageTable::Entry kEntries[] = {
     {&LanguageTable::lngMedocCloseFailed, "lngMedocCloseFailed",
      "Не вдалося закрити M.E.Doc.",
      "Не удалось закрыть M.E.Doc."},
+    {&LanguageTable::lngQueryPending, "lngQueryPending",
+     "Запит збережено в M.E.Doc, але до журналу запитів ще не внесено. Програма внесе його під час "
+     "наступної передачі або наступного запуску.",
+     "Запрос сохранён в M.E.Doc, но в журнал запросов ещё не внесён. Программа внесёт его при "
+     "следующей передаче или следующем запуске."},
+    {&LanguageTable::lngPendingWriteFailed, "lngPendingWriteFailed",
+     "Запит %1 збережено в M.E.Doc, але до журналу запитів не внесено, і програма не змогла "
+     "запам'ятати його для наступного разу: %2",
+     "Запрос %1 сохранён в M.E.Doc, но в журнал запросов не внесён, и программа не смогла "
+     "запомнить его на следующий раз: %2"},
+    {&LanguageTable::lngPendingQueryNotFound, "lngPendingQueryNotFound",
+     "Документ запиту %1 не знайдено в базі M.E.Doc, тож до журналу запитів його не внесено.",
+     "Документ запроса %1 не найден в базе M.E.Doc, поэтому в журнал запросов он не внесён."},
     {&LanguageTable::lngIncoming, "lngIncoming",
      "Вхідні",
      "Входящие"},
@@ -311,7 +324,7 @@ const LanguageTable::Entry kEntries[] = {
      "ОК",
      "ОК"},
     {&LanguageTable::lngCancel, "lngCancel",
-     "Відмінити",
+     "Скасувати",
      "Отменить"},
     {&LanguageTable::lngAbort, "lngAbort",
      "Перервати",

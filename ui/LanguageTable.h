@@ -32,6 +32,9 @@ struct LanguageTable
     QString lngNoServer;
     QString lngDbConnectFailed;
     QString lngMedocCloseFailed;
+    QString lngQueryPending;
+    QString lngPendingWriteFailed;
+    QString lngPendingQueryNotFound;
     QString lngIncoming;
     QString lngOutgoing;
     QString lngMedocDbConnection;

@@ -435,8 +435,13 @@ void TFormGovQry::FormShow()
     m_pageControl1->setCurrentWidget(m_tabSheet1);
     m_sbSinc1C->setEnabled(false);
     writeAppHandle();
-    if (m_ctx.automaticRun)
+    if (m_ctx.automaticRun) {
         QCoreApplication::exit(0);
+        return;
+    }
+    // A query kept by a cancelled transfer of this firm goes into the journal now.
+    MedocLink link = medocLink();
+    RegisterPendingQueriesAtStart(link);
 }
 
 void TFormGovQry::writeAppHandle()

@@ -437,7 +437,7 @@ private slots:
         Rig rig;
         // Reachable already: no attempt at all.
         rig.unreachable = false;
-        QVERIFY(!MedocBlocksDatabase(rig.link));
+        QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Open);
         QCOMPARE(attempts(rig.ui), 0);
 
         // Unreachable but recoverable.
@@ -445,7 +445,7 @@ private slots:
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
         rig.connect.Path_Medoc = rig.installFolder + "ezvit.exe";
         rig.unreachable = true;
-        QVERIFY(!MedocBlocksDatabase(rig.link));
+        QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Open);
         QVERIFY(!rig.unreachable);
         QVERIFY(rig.ui.dialogs.isEmpty());
     }
@@ -456,12 +456,21 @@ private slots:
         rig.connect.Path_Medoc = rig.installFolder + "ezvit.exe";
         rig.unreachable = true;
         const QByteArray before = rig.iniBytes();
-        QVERIFY(MedocBlocksDatabase(rig.link));
+        // Detection's message, then the gate's own, which lets the user retry or stop waiting.
+        rig.ui.answers << DialogButton::OK << DialogButton::Retry;
+        QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Blocked);
         QVERIFY(rig.unreachable);
-        // Detection's message, then the gate's own.
         QCOMPARE(rig.ui.dialogs.size(), 2);
         verifyFailureMessage(rig.ui, 0);
-        verifyFailureMessage(rig.ui, 1);
+        QCOMPARE(rig.ui.dialogs.at(1).text, rig.ui.dialogs.at(0).text);
+        QCOMPARE(rig.ui.dialogs.at(1).caption, QStringLiteral("Попередження"));
+        QCOMPARE(rig.ui.dialogs.at(1).kind, DialogKind::Error);
+        QCOMPARE(rig.ui.dialogs.at(1).buttons, buttonBit(DialogButton::Retry) | buttonBit(DialogButton::Cancel));
+        rig.ui.answers << DialogButton::OK << DialogButton::Cancel;
+        QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Cancelled);
+        // Closing the message by its close box also stops waiting.
+        QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Cancelled);
+        QCOMPARE(rig.ui.dialogs.size(), 6);
         QCOMPARE(rig.iniBytes(), before);
     }
 

@@ -158,7 +158,7 @@ private slots:
         QVERIFY(openWindow(QStringLiteral("M.E.DOC IS")));
         Rig rig;
         rig.unreachable = unreachableBefore;
-        QVERIFY(MedocBlocksDatabase(rig.link));
+        QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Blocked);
         QCOMPARE(rig.unreachable, unreachableBefore);
         QVERIFY(rig.ui.sleeps.isEmpty());
         verifyCloseMessage(rig.ui, DialogKind::Information);

@@ -75,6 +75,12 @@ private:
             n += call.value(QStringLiteral("member")).toString() == member;
         return n;
     }
+    // The user keeps waiting for the database where the message offers it.
+    void retryWhenOffered()
+    {
+        if (m_ui.dialogs.last().buttons & buttonBit(DialogButton::Retry))
+            m_ui.answers.enqueue(DialogButton::Retry);
+    }
     // Stand-ins the program started itself are not the test's processes.
     void stopStartedStandIns()
     {
@@ -117,6 +123,7 @@ private slots:
                 m_window->SpeedButton1Click();  // ignored: a transfer is running
                 QVERIFY(m_sandbox->quit());
             }
+            retryWhenOffered();
         };
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Запит створений."));
@@ -150,6 +157,7 @@ private slots:
         m_ui.onDialog = [this] {
             if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних."))
                 stopStartedStandIns();
+            retryWhenOffered();
         };
         m_window->SpeedButton1Click();
         // Polled at the default pace, never with a long pause.
