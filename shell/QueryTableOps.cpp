@@ -9,22 +9,6 @@
 
 namespace {
 
-constexpr int DateLength = 10;
-
-// The mask itself: ten byte positions, dots at 3 and 6, "_" for every non-digit.
-QString maskDate(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    QString out(DateLength, QLatin1Char('_'));
-    for (int i = 0; i < DateLength; ++i) {
-        if (i == 2 || i == 5)
-            out[i] = QLatin1Char('.');
-        else if (i < bytes.size() && bytes.at(i) >= '0' && bytes.at(i) <= '9')
-            out[i] = QLatin1Char(bytes.at(i));
-    }
-    return out;
-}
-
 QStringList toCells(const QueryRow &row)
 {
     return {row.edrpou, row.inn, row.certNumber, row.dateFrom, row.dateTo};
@@ -46,22 +30,8 @@ QString NormaliseDate(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    const QString masked = maskDate(text);
+    const QString masked = MaskDateText(text);
     return masked.contains(QLatin1Char('_')) ? QString() : masked;
-}
-
-MaskedDate CheckDateMask(const QString &text, int caret)
-{
-    const QString source = text.isEmpty() ? QStringLiteral("__.__.____") : text;
-    MaskedDate result{maskDate(source), caret};
-    // The caret jumps over the dots.
-    if (result.caret == 2)
-        result.caret = 3;
-    else if (result.caret == 5)
-        result.caret = 6;
-    // An edit clamps a caret beyond its shortened text the same way.
-    result.caret = qBound(0, result.caret, DateLength);
-    return result;
 }
 
 void DeleteGridRow(StringGridModel &grid, int dataRow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QueryRow.h"
+#include "ui/DateMask.h"
 
 #include <QList>
 #include <QString>
@@ -13,19 +14,6 @@ QString DigitsOnly(const QString &text);
 
 // "dd.mm.yyyy" when the masked text has all its digits, otherwise "".
 QString NormaliseDate(const QString &text);
-
-struct MaskedDate
-{
-    QString text;
-    int caret;
-
-    bool operator==(const MaskedDate &) const = default;
-};
-
-// One pass of the date mask over an edit's text and caret (caret 0-based, in characters).
-// Positions are counted in UTF-8 bytes, so a non-ASCII character fills two or more places
-// with "_". The result is always 10 characters long and the caret lies within it.
-MaskedDate CheckDateMask(const QString &text, int caret);
 
 // dataRow is 0-based; the rows below move up one place and the last row is dropped.
 void DeleteGridRow(StringGridModel &grid, int dataRow);

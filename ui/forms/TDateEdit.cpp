@@ -1,6 +1,6 @@
-#include "shell/forms/TDateEdit.h"
+#include "ui/forms/TDateEdit.h"
 
-#include "shell/QueryTableOps.h"
+#include "ui/DateMask.h"
 
 #include <QAction>
 #include <QCalendarWidget>
