@@ -95,6 +95,12 @@ struct LanguageTable
     QString lngBillsIn;
     QString lngReceiptInvoicesIn;
     QString lngActsOfWorkIn;
+    QString lngSelectingData;
+    QString lngUnknownDocumentKind;
+    QString lngPeriodIncomplete;
+    QString lngDuplicatesDropped;
+    QString lngOneCNotSetUp;
+    QString lngTickAll;
     QString lngServerDbPath;
     QString lngScan;
     QString lngConnectedState;

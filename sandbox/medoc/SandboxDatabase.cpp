@@ -1,5 +1,6 @@
 #include "sandbox/medoc/SandboxDatabase.h"
 
+#include "platform/CodePage.h"
 #include "platform/TamblinError.h"
 #include "sandbox/medoc/SqlScript.h"
 
@@ -9,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <algorithm>
 
 #include <ibase.h>
 
@@ -169,6 +172,18 @@ QString SandboxDatabase::firmName(const QString &edrpou, int dept)
     return query.next() ? query.value(0).toString() : QString();
 }
 
+bool SandboxDatabase::isPrimaryDocType(int type)
+{
+    return type == 10100 || type == 10101 || type == 10103 || type == 10104 || type == 10105;
+}
+
+bool SandboxDatabase::isAnsiHeaderField(const QString &name)
+{
+    static const QStringList names = {QStringLiteral("N3"), QStringLiteral("FIRM_NAME"), QStringLiteral("SIDE_CD_K"),
+                                      QStringLiteral("NUM")};
+    return names.contains(name);
+}
+
 QString SandboxDatabase::formCodeOf(const QString &charCode)
 {
     if (charCode.compare(QStringLiteral("P2000201"), Qt::CaseInsensitive) == 0)
@@ -234,8 +249,14 @@ std::shared_ptr<SandboxDocumentState> SandboxDatabase::loadDocument(const QStrin
     fields.prepare(QStringLiteral("select fieldname, fieldvalue from docfield where cardcode = ?"));
     fields.addBindValue(doc->code);
     exec(fields, QStringLiteral("docfield"));
-    while (fields.next())
-        header.insert(fields.value(0).toString().toUpper(), fields.value(1).toString());
+    while (fields.next()) {
+        const QString name = fields.value(0).toString().toUpper();
+        QString value = fields.value(1).toString();
+        // M.E.Doc hands these over in the system's ANSI code page, a byte per character.
+        if (isAnsiHeaderField(name))
+            value = QString::fromLatin1(CodePage::fromUnicode(value));
+        header.insert(name, value);
+    }
     doc->header->rows = {header};
     return doc;
 }
@@ -320,8 +341,12 @@ void SandboxDatabase::saveDocument(SandboxDocumentState &doc)
         const QVariantMap header = doc.header->rows.value(0);
         for (auto it = header.begin(); it != header.end(); ++it) {
             field.bindValue(0, code);
+            QString value = it.value().toString();
+            const bool bytes = std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+            if (isAnsiHeaderField(it.key()) && bytes)
+                value = CodePage::toUnicode(value.toLatin1());
             field.bindValue(1, it.key());
-            field.bindValue(2, it.value().toString());
+            field.bindValue(2, value);
             exec(field, QStringLiteral("Save"));
         }
         if (!db.commit())

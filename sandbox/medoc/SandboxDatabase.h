@@ -55,6 +55,10 @@ public:
     // The latest query that has no answer yet, or 0.
     int latestUnansweredQuery();
 
+    // The primary document types a register lists (10100 ... 10105; there is no 10102).
+    static bool isPrimaryDocType(int type);
+    // Header fields delivered in the ANSI code page (names, and the number "NUM").
+    static bool isAnsiHeaderField(const QString &name);
     static QString formCodeOf(const QString &charCode);
     static QStringList tableFieldsOf(const QString &charCode);
     static QString newExDocId();

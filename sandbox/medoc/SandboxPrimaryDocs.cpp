@@ -14,6 +14,8 @@ SandboxPrimaryDocs::SandboxPrimaryDocs(SandboxDatabase *database, std::function<
         const int direction = intArg(member, args, 1);
         const QDate from = dateArg(member, args, 2).date();
         const QDate to = dateArg(member, args, 3).date();
+        if (!SandboxDatabase::isPrimaryDocType(type))
+            throw TamblinError(QStringLiteral("GetPrimaryReestr: there is no document type %1.").arg(type));
         if (direction != 1 && direction != 2)
             throw TamblinError(QStringLiteral("GetPrimaryReestr: direction must be 1 or 2, not %1.").arg(direction));
         const QString edrpou = firm();

@@ -1,6 +1,7 @@
 #include "SandboxRun.h"
 
 #include "platform/Automation.h"
+#include "platform/CodePage.h"
 #include "platform/TamblinError.h"
 
 #include <QCoreApplication>
@@ -312,6 +313,7 @@ void TestMedocSandbox::badCallsAreRefused_data()
     QTest::newRow("filter it cannot read") << "badfilter" << "cannot read the filter";
     QTest::newRow("filter with SQL in it") << "sqlfilter" << "cannot read the filter";
     QTest::newRow("write into the document list") << "listwrite" << "read-only dataset";
+    QTest::newRow("register type 10102") << "type10102" << "there is no document type 10102";
     QTest::newRow("register direction 3") << "direction" << "direction must be 1 or 2";
 }
 
@@ -365,6 +367,9 @@ void TestMedocSandbox::badCallsAreRefused()
             app->call(QStringLiteral("documentsdataset"), {QStringLiteral("1=1; delete from card")});
         else if (scenario == "listwrite")
             app->callObject(QStringLiteral("documentsdataset"), {QString()})->call(QStringLiteral("Append"));
+        else if (scenario == "type10102")
+            app->callObject(QStringLiteral("GetPrimaryDocs"))->call(QStringLiteral("GetPrimaryReestr"),
+                                                                     {10102, 1, QDate(2016, 1, 1), QDate(2016, 12, 31)});
         else if (scenario == "direction")
             app->callObject(QStringLiteral("GetPrimaryDocs"))->call(QStringLiteral("GetPrimaryReestr"),
                                                                      {10100, 3, QDate(2016, 1, 1), QDate(2016, 12, 31)});
@@ -477,7 +482,8 @@ void TestMedocSandbox::registerLeadsToHeaderFields()
                                       ->callObject(QStringLiteral("Item"), {QString::fromLatin1(name)})->get(QStringLiteral("Value")));
     };
     QCOMPARE(field("EDR_POK"), QStringLiteral("44444444"));
-    QCOMPARE(field("N3"), QStringLiteral("ТОВ \"Покупець\""));
+    // Names and "NUM" come in the ANSI code page, a byte per character.
+    QCOMPARE(field("N3"), QString::fromLatin1(CodePage::fromUnicode(QStringLiteral("ТОВ \"Покупець\""))));
     QCOMPARE(field("N11"), QStringLiteral("10.03.2016"));
     QCOMPARE(field("N2_11"), QStringLiteral("17"));
     doc->call(QStringLiteral("Close"));
