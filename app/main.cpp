@@ -1,8 +1,10 @@
 #include "app/TamblinApplication.h"
 #include "dbserver/forms/TFormInputPathFBBase.h"
 #include "dbserver/forms/TFormScanPort.h"
+#include "selection/forms/TFormLoadFromIS.h"
 #include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
+#include "shell/QueryTableOps.h"
 #include "shell/forms/TFormGovQry.h"
 #include "ui/forms/TFormMarquee.h"
 #include "ui/forms/TFormMyDialog.h"
@@ -22,6 +24,7 @@ int main(int argc, char *argv[])
     TFormSetting settingsWindow(context, &mainWindow);
     TFormMarquee marquee(&mainWindow);
     TFormMyDialog dialog(context.lang);
+    TFormLoadFromIS selectionWindow(context, &mainWindow);
     TFormScanPort scanPortWindow(context, &mainWindow);
     TFormInputPathFBBase serverPathWindow(context, &scanPortWindow, &mainWindow);
 
@@ -30,6 +33,8 @@ int main(int argc, char *argv[])
     app.setErrorReport(&interaction, &context.lang);
     mainWindow.setShowSettingsWindow([&settingsWindow] { settingsWindow.exec(); });
     mainWindow.setShowServerPathWindow([&serverPathWindow] { serverPathWindow.exec(); });
+    mainWindow.setShowSelectionWindow([&selectionWindow] { selectionWindow.exec(); });
+    selectionWindow.setLoadKg1([&] { loadkg1(mainWindow.queryGrid(), context.LoadedRows, interaction); });
 
     mainWindow.show();
     const int exitCode = app.exec();

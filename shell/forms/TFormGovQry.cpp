@@ -181,8 +181,7 @@ void TFormGovQry::buildUi()
     connect(m_speedButton7, &QToolButton::clicked, this, &TFormGovQry::SpeedButton7Click);
     connect(m_speedButton4, &QToolButton::clicked, this, &TFormGovQry::SpeedButton4Click);
     connect(m_speedButton1, &QToolButton::clicked, this, &TFormGovQry::SpeedButton1Click);
-    // The selection window from M.E.Doc and 1C documents is not part of this build.
-    m_speedButton8->setEnabled(false);
+    connect(m_speedButton8, &QToolButton::clicked, this, &TFormGovQry::SpeedButton8Click);
     tab1->addWidget(panel4);
 
     m_sg1Model = new StringGridModel(kColumnTitles, this);
@@ -580,6 +579,12 @@ void TFormGovQry::SpeedButton3Click()
 void TFormGovQry::SpeedButton7Click()
 {
     m_sg1Model->clear();
+}
+
+void TFormGovQry::SpeedButton8Click()
+{
+    if (m_showSelectionWindow)
+        m_showSelectionWindow();
 }
 
 void TFormGovQry::SpeedButton4Click()

@@ -40,6 +40,7 @@ public:
     void SpeedButton3Click();
     void SpeedButton4Click();
     void SpeedButton7Click();
+    void SpeedButton8Click();
     void RadioButton1Change();
     void cb1Change();
     void loadFile(const QString &fileName);  // the load button's dispatch by extension
@@ -50,6 +51,7 @@ public:
     // Windows created after this one, shown on demand.
     void setShowSettingsWindow(std::function<void()> show) { m_showSettingsWindow = std::move(show); }
     void setShowServerPathWindow(std::function<void()> show) { m_showServerPathWindow = std::move(show); }
+    void setShowSelectionWindow(std::function<void()> show) { m_showSelectionWindow = std::move(show); }
 
     // The database link over the application's records; valid while this window lives.
     MedocLink medocLink();
@@ -80,6 +82,7 @@ private:
     bool m_stateWritten = false;
     std::function<void()> m_showSettingsWindow;
     std::function<void()> m_showServerPathWindow;
+    std::function<void()> m_showSelectionWindow;
     std::unique_ptr<MedocDatabase> m_database;
     bool m_transferring = false;
 

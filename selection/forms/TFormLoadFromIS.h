@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/SelectDokum.h"
+
+#include <QDialog>
+#include <QIcon>
+
+#include <functional>
+#include <memory>
+
+struct AppContext;
+
+namespace Ui {
+class FormLoadFromIS;
+}
+
+// The selection window: lists a period's documents of one kind from M.E.Doc (or 1C), every
+// row ticked; "Далі" puts the ticked counterparties into the main window's query table.
+class TFormLoadFromIS : public QDialog
+{
+    Q_OBJECT
+public:
+    // Creation restores the saved state (FormCreate).
+    explicit TFormLoadFromIS(AppContext &context, QWidget *parent = nullptr);
+    ~TFormLoadFromIS() override;
+
+    // The main window's loadkg1: puts LoadedRows into its query grid.
+    void setLoadKg1(std::function<void()> loadkg1) { m_loadkg1 = std::move(loadkg1); }
+
+    void SBMedClick();
+    void SB1CClick();
+    void ButtonModeClick();
+    void CB1Change();
+    void DateEditChange();
+    void Button1Click();
+    void Button3Click();
+    void SetMode();
+    void LabelMake();
+    void loadsg1(const TSelectDokum &rows);
+    // The tick column's header: ticks every row, or unticks every row when all are ticked.
+    void TickAllClick();
+
+    void done(int result) override;  // the state is saved whenever the window closes
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+
+    std::unique_ptr<Ui::FormLoadFromIS> ui;
+    AppContext &m_ctx;
+    std::function<void()> m_loadkg1;
+    QIcon m_imageList1[2];  // ButtonMode: outgoing, incoming
+};
