@@ -685,6 +685,6 @@ void TFormGovQry::TreeView1Click()
     // An answer (its parent is a query) may be written into 1C when the firm uses 1C.
     const bool answer = parent->parent() != nullptr;
     const QString &typ = m_ctx.Connect.Typ_1C;
-    m_sbSinc1C->setEnabled(answer && !typ.isEmpty() && typ != QLatin1String("не использовать"));
+    m_sbSinc1C->setEnabled(answer && !typ.isEmpty() && typ != QStringLiteral("не использовать"));
     m_ctx.ui->hideMarquee();
 }
