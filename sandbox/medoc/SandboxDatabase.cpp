@@ -86,6 +86,18 @@ bool SandboxDatabase::create(const QString &path, const QString &schemaPath, con
     }
     isc_detach_database(status, &handle);
 
+    // The stand-in's commits need not wait for the disk: with forced writes on, every read
+    // (each in its own transaction) costs a synchronous write of the transaction pages.
+    const QByteArray filePath = QFileInfo(path).absoluteFilePath().toUtf8();
+    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
+                        isc_dpb_force_write, 1, 0};
+    if (isc_attach_database(status, 0, filePath.constData(), &handle, sizeof dpb, dpb)) {
+        *error = QStringLiteral("Cannot open %1: %2").arg(path, fbMessage(status));
+        QFile::remove(path);
+        return false;
+    }
+    isc_detach_database(status, &handle);
+
     SandboxDatabase db;
     bool ok = db.open(path, error) && db.runScript(schemaPath, error)
               && (seedPath.isEmpty() || db.runScript(seedPath, error));
