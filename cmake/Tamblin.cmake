@@ -3,13 +3,18 @@
 #   <name>_forms : forms/*.cpp (windows; links Widgets and the ops)
 # Empty halves become interface targets so links can name them before they have code.
 # The subsystem must be listed in TAMBLIN_SUBSYSTEMS; see tamblin_check_layers() for the rules.
+# EXCLUDE names files of the folder left out of this build (backends of another system).
 function(tamblin_subsystem name)
-  cmake_parse_arguments(ARG "" "" "OPS_LIBS;FORMS_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "OPS_LIBS;FORMS_LIBS;EXCLUDE" ${ARGN})
   if(NOT name IN_LIST TAMBLIN_SUBSYSTEMS)
     message(FATAL_ERROR "Subsystem ${name} is not listed in TAMBLIN_SUBSYSTEMS")
   endif()
   file(GLOB ops_cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB ops_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM ops_cpp ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    list(REMOVE_ITEM ops_src ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(ops_cpp)
     add_library(${name}_ops STATIC ${ops_src})
     target_include_directories(${name}_ops PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,5 +1,7 @@
 #include "medoc/QueryTransfer.h"
 
+#include "platform/Desktop.h"
+
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocFirm.h"
 #include "medoc/MedocInstall.h"
@@ -16,7 +18,6 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 QSqlQuery run(MedocDatabase &db, const QString &sql, const QVariantList &values)
@@ -35,10 +36,7 @@ QSqlQuery run(MedocDatabase &db, const QString &sql, const QVariantList &values)
 
 QString NewExchangeDocId()
 {
-    const QUuid id = QUuid::createUuid();
-    if (id.isNull())
-        return {};
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    return Desktop::newGuid();
 }
 
 bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, const TConnect &c,

@@ -1,5 +1,6 @@
 #include "platform/Automation.h"
 
+#include "platform/AutomationCom.h"
 #include "platform/AutomationConnection.h"
 
 #include <QHash>
@@ -32,6 +33,8 @@ AutomationPtr create(const QString &progId)
     }
     if (factory)
         return factory();
+    if (AutomationPtr object = AutomationCom::create(progId))
+        return object;
     return AutomationConnection::createRoot(progId, callTimeout());
 }
 

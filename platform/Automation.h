@@ -14,10 +14,10 @@
 //
 // Backends, tried in this order:
 //  - in-process doubles registered with registerDouble() (unit tests);
+//  - on Windows, COM: a registered server of the ProgID (AutomationCom.h);
 //  - the local-process backend: a server program on this machine that publishes the ProgID
 //    with AutomationServer (see AutomationProtocol.h for the socket name and the protocol,
 //    AutomationChannel.h for the private folder and the user check).
-// A Windows COM backend would slot in here; it is not built on this platform.
 //
 // Object results travel as QVariants holding an AutomationPtr (toObject() takes them out).
 namespace Automation {

@@ -1,19 +1,16 @@
 #include "platform/CodePage.h"
 
+#include "platform/CodePageBackend.h"
+
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <array>
-#include <optional>
 
 namespace {
 
-const char *const kDefaultName = "windows-1251";
-
 QMutex g_mutex;
-QString g_name = QString::fromLatin1(kDefaultName);
+QString g_name; // empty until chosen: the system's code page
 
 // Windows-1251, bytes 0x80..0xFF. 0x98 is undefined in the code page; like the system's own
 // converters we pass it through as the C1 control U+0098.
@@ -36,27 +33,29 @@ constexpr std::array<char16_t, 128> kHigh1251 = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-bool converterExists(const QString &name)
-{
-    return QStringDecoder(name.toLatin1().constData()).isValid()
-        && QStringEncoder(name.toLatin1().constData()).isValid();
-}
-
 QString currentName()
 {
-    QMutexLocker lock(&g_mutex);
-    return g_name;
+    {
+        QMutexLocker lock(&g_mutex);
+        if (!g_name.isEmpty())
+            return g_name;
+    }
+    return CodePage::systemCodePageName();
 }
 
 } // namespace
 
 namespace CodePage {
 
+QString systemCodePageName()
+{
+    return backend::systemName();
+}
+
 void setCodePage(const QString &name)
 {
     const QString wanted = name.trimmed();
-    const QString chosen = !wanted.isEmpty() && converterExists(wanted)
-        ? wanted : QString::fromLatin1(kDefaultName);
+    const QString chosen = !wanted.isEmpty() && backend::exists(wanted) ? wanted : QString();
     QMutexLocker lock(&g_mutex);
     g_name = chosen;
 }
@@ -68,47 +67,14 @@ QString codePageName()
 
 QString toUnicode(const QByteArray &bytes)
 {
-    const QString name = currentName();
-    QStringDecoder decoder(name.toLatin1().constData());
-    if (!decoder.isValid())
-        return detail::decodeBuiltin1251(bytes);
-    // Bytes the code page leaves undefined still decode to a character; nothing is dropped.
-    return decoder.decode(bytes);
+    const std::optional<QString> text = backend::decode(currentName(), bytes);
+    return text ? *text : detail::decodeBuiltin1251(bytes);
 }
 
 QByteArray fromUnicode(const QString &text)
 {
-    const QString name = currentName();
-    QStringEncoder encoder(name.toLatin1().constData());
-    if (!encoder.isValid())
-        return detail::encodeBuiltin1251(text);
-    QByteArray whole = encoder.encode(text);
-    if (!encoder.hasError())
-        return whole;
-
-    // Some character is missing from the code page; the converter's own substitute differs
-    // between back ends, so redo the text one code point at a time and put "?" for the gaps.
-    // An encoder stays in error once it met a gap, so a fresh one follows each gap.
-    QByteArray out;
-    out.reserve(text.size());
-    std::optional<QStringEncoder> piecewise;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype len = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            len = 2;
-        if (!piecewise)
-            piecewise.emplace(name.toLatin1().constData());
-        const QByteArray piece = piecewise->encode(QStringView(text).mid(i, len));
-        if (piecewise->hasError() || piece.isEmpty()) {
-            out.append('?');
-            piecewise.reset();
-        } else {
-            out.append(piece);
-        }
-        i += len;
-    }
-    return out;
+    const std::optional<QByteArray> bytes = backend::encode(currentName(), text);
+    return bytes ? *bytes : detail::encodeBuiltin1251(text);
 }
 
 namespace detail {

@@ -4,11 +4,13 @@
 #include <QString>
 
 // The "system ANSI code page" at the boundaries where the program exchanges bytes with other
-// programs (text files, scripts and their answers). On Windows this would be the system's own
-// code page; elsewhere it is a setting whose default is Windows-1251.
+// programs (text files, scripts and their answers). On Windows it is the system's own code page
+// (GetACP), named "windows-<number>"; elsewhere Windows-1251 stands in for it.
 namespace CodePage {
 
-// Selects the code page by name. An empty or unknown name selects "windows-1251".
+// The system's ANSI code page, the default of the selection below.
+QString systemCodePageName();
+// Selects the code page by name. An empty or unknown name selects the system's.
 void setCodePage(const QString &name);
 // The code page in effect (after the fallback of setCodePage).
 QString codePageName();

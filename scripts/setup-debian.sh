@@ -9,6 +9,8 @@ packages=(
   libgl-dev libx11-dev libgcrypt20-dev
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   xvfb xauth x11-utils procps fonts-dejavu-core
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
+  wine wine64 nsis zip
 )
 
 missing=()

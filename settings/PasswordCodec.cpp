@@ -1,59 +1,19 @@
 #include "settings/PasswordCodec.h"
 
-#include "platform/TamblinError.h"
+#include "platform/PasswordCipher.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
-#include <gcrypt.h>
-
 namespace {
 
-void initGcrypt()
+QByteArray rc4(const QString &passPhrase, bool base40, const QByteArray &data)
 {
-    static const bool ready = [] {
-        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-            gcry_check_version(nullptr);
-            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-        }
-        return true;
-    }();
-    Q_UNUSED(ready);
-}
-
-// CryptDeriveKey(CALG_RC4, SHA-1 hash, 0): the Enhanced/Strong providers (the default on current
-// Windows) take 128 bits of the digest; the old Base provider takes 40 bits padded with 11 zero
-// bytes of salt, still a 16-byte RC4 key.
-QByteArray deriveKey(const QString &passPhrase, bool base40)
-{
-    const QByteArray digest =
-        QCryptographicHash::hash(passPhrase.toUtf8(), QCryptographicHash::Sha1);
-    if (base40)
-        return digest.left(5) + QByteArray(11, '\0');
-    return digest.left(16);
-}
-
-QByteArray rc4(const QByteArray &key, const QByteArray &data)
-{
-    initGcrypt();
-    gcry_cipher_hd_t handle = nullptr;
-    gcry_error_t err = gcry_cipher_open(&handle, GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, 0);
-    if (err)
-        throw TamblinError(QStringLiteral("RC4 cipher unavailable: %1")
-                               .arg(QString::fromUtf8(gcry_strerror(err))));
-    QByteArray out(data.size(), '\0');
-    err = gcry_cipher_setkey(handle, key.constData(), size_t(key.size()));
-    if (!err && !data.isEmpty())
-        err = gcry_cipher_encrypt(handle, out.data(), size_t(out.size()), data.constData(),
-                                  size_t(data.size()));
-    gcry_cipher_close(handle);
-    if (err)
-        throw TamblinError(QStringLiteral("RC4 cipher failed: %1")
-                               .arg(QString::fromUtf8(gcry_strerror(err))));
-    return out;
+    return PasswordCipher::transform(passPhrase.toUtf8(),
+                                     base40 ? PasswordCipher::KeyLength::Bits40
+                                            : PasswordCipher::KeyLength::Bits128,
+                                     data);
 }
 
 int hexDigit(QChar c)
@@ -115,12 +75,12 @@ QString DecryptSetting(const QString &stored, const QString &passPhrase, Passwor
     if (cipher.isEmpty())
         return QString();
     if (bits == PasswordKeyBits::Bits40)
-        return QString::fromUtf8(rc4(deriveKey(passPhrase, true), cipher).mid(1));
-    const QByteArray strong = rc4(deriveKey(passPhrase, false), cipher).mid(1);
+        return QString::fromUtf8(rc4(passPhrase, true, cipher).mid(1));
+    const QByteArray strong = rc4(passPhrase, false, cipher).mid(1);
     if (bits == PasswordKeyBits::Auto && !isPrintableText(strong)) {
         // RC4 never reports a wrong key; a value written with the Base provider's 40-bit key
         // shows up as garbage under the 128-bit one.
-        const QByteArray base = rc4(deriveKey(passPhrase, true), cipher).mid(1);
+        const QByteArray base = rc4(passPhrase, true, cipher).mid(1);
         if (isPrintableText(base))
             return QString::fromUtf8(base);
     }
@@ -132,5 +92,5 @@ QString EncryptSetting(const QString &plain, const QString &passPhrase, Password
     QByteArray data = plain.toUtf8();
     data.prepend(char(QRandomGenerator::system()->bounded(256)));
     const bool base40 = bits == PasswordKeyBits::Bits40;
-    return QString::fromLatin1(rc4(deriveKey(passPhrase, base40), data).toHex().toUpper());
+    return QString::fromLatin1(rc4(passPhrase, base40, data).toHex().toUpper());
 }

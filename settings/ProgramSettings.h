@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CodePage.h"
 #include "settings/PasswordCodec.h"
 
 #include <QString>
@@ -11,8 +12,9 @@ struct ProgramSettings
 {
     QString passPhrase = QStringLiteral("copperlanternsdriftnow");  // key "PassPhrase"
     QString dbPassword = QStringLiteral("plumbrook");               // key "DbPassword"
-    // key "CodePage": code page of CSV/text files where the platform has none
-    QString codePage = QStringLiteral("windows-1251");
+    // key "CodePage": code page of CSV/text files; the system's ANSI code page by default
+    // (Windows-1251 where the system has none)
+    QString codePage = CodePage::systemCodePageName();
     QStringList imageUrls;  // 7 entries, keys "Image1Url" ... "Image7Url", empty by default
     bool avtoNomno = false; // key "AvtoNomno"
     // key "PasswordKeyBits": "128", "40" or "auto"; anything else reads as auto

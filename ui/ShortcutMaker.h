@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
-// Creates program shortcuts: on this desktop, freedesktop.org launcher files.
+// Creates program shortcuts (Desktop::writeShortcut): Windows shell links, on Linux desktops
+// freedesktop.org launcher files.
 class TShortcutMaker
 {
 public:
-    // Writes "<name>.desktop" into Desktop::specialFolder(folderKind), replacing one of the same
-    // name at once. Nothing is reported when it cannot be written.
+    // Writes the shortcut "<name>" into Desktop::specialFolder(folderKind), replacing one of the
+    // same name at once. Nothing is reported when it cannot be written.
     void CreateShortcut(int folderKind, const QString &name, const QString &iconPath,
                         const QString &workingFolder, const QString &targetPath);
 

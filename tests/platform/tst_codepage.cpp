@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/CodePageBackend.h"
 
 #include <QStringDecoder>
 #include <QTest>
@@ -31,7 +32,7 @@ void TestCodePage::defaultIs1251()
     CodePage::setCodePage(QString());
     QCOMPARE(CodePage::codePageName(), QStringLiteral("windows-1251"));
     // The system converters must know it, or every conversion runs on the built-in table.
-    QVERIFY(QStringDecoder("windows-1251").isValid());
+    QVERIFY(CodePage::backend::exists(QStringLiteral("windows-1251")));
 }
 
 void TestCodePage::knownBytes_data()
@@ -112,13 +113,13 @@ void TestCodePage::everyByteDecodes()
 
 void TestCodePage::builtinTableMatchesSystem()
 {
-    QStringDecoder system("windows-1251");
-    QVERIFY(system.isValid());
+    const QString name = QStringLiteral("windows-1251");
+    QVERIFY(CodePage::backend::exists(name));
     for (int b = 0; b < 256; ++b) {
         if (b == 0x98)
             continue;
         const QByteArray byte(1, static_cast<char>(b));
-        const QString expected = system.decode(byte);
+        const QString expected = CodePage::backend::decode(name, byte).value_or(QString());
         QCOMPARE(CodePage::detail::decodeBuiltin1251(byte), expected);
         QCOMPARE(CodePage::detail::encodeBuiltin1251(expected), byte);
     }

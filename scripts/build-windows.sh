@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs into build-windows-<target>/ (target i686, the default and
+# the one shipped, or x86_64, the one the wine tests run).
+#   scripts/build-windows.sh [i686|x86_64] [extra cmake --build targets ...]
+# The Qt for the target is looked for in $TAMBLIN_WINDOWS_TOOLCHAINS (default ../shared/toolchains
+# beside the checkout). Exit status 3 means that folder is missing: build it with its recipe
+# (build-qt6-mingw.sh there, about an hour on two cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:-i686}
+shift || true
+case "$target" in
+  i686|x86_64) ;;
+  *) echo "build-windows.sh: unknown target '$target' (i686 or x86_64)" >&2; exit 2 ;;
+esac
+toolchains=${TAMBLIN_WINDOWS_TOOLCHAINS:-$(cd .. && pwd)/shared/toolchains}
+qt=$toolchains/qt6-mingw-$target
+if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  echo "build-windows.sh: no Qt for $target in $qt; rebuild it with $toolchains/build-qt6-mingw.sh $target $qt" >&2
+  exit 3
+fi
+for tool in "$target-w64-mingw32-g++-posix" cmake ninja; do
+  command -v "$tool" >/dev/null || { echo "build-windows.sh: $tool is missing (scripts/setup-debian.sh installs it)" >&2; exit 2; }
+done
+
+build=build-windows-$target
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-$target.cmake" \
+  -DQT_MINGW_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
+nice -n 19 cmake --build "$build" -j2 --target tamblin tamblin-settings "$@"
+echo "Windows programs ($target): $build/app/tamblin.exe $build/app/tamblin-settings.exe"
