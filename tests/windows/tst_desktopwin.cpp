@@ -1,0 +1,317 @@
+// The Windows desktop backend against real Win32 windows, shell links and system answers.
+#include "platform/Desktop.h"
+#include "platform/DesktopWin.h"
+#include "ui/ShortcutMaker.h"
+#include "ui/WindowSearch.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QScopeGuard>
+#include <QTest>
+#include <QThread>
+
+#include <optional>
+
+#include <atomic>
+#include <thread>
+
+#include <windows.h>
+
+namespace {
+
+LRESULT CALLBACK plainWindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    return DefWindowProcW(window, message, w, l);
+}
+
+// A top-level window of its own thread with its own message loop, as another program's window
+// would have. loopEnded turns true when the loop ends (GetMessage saw WM_QUIT).
+class Win32Window
+{
+public:
+    explicit Win32Window(const QString &title, bool visible = true)
+    {
+        m_thread = std::thread([this, title, visible] {
+            m_threadId = GetCurrentThreadId();
+            MSG peek;
+            PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue exists from here
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = plainWindowProc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"TamblinWineTestWindow";
+            RegisterClassW(&wc); // a second registration fails harmlessly
+            m_window = CreateWindowExW(0, wc.lpszClassName, reinterpret_cast<const wchar_t *>(title.utf16()),
+                                       WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+            if (m_window && visible)
+                ShowWindow(m_window, SW_SHOWNORMAL);
+            m_created = true;
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            m_loopEnded = true;
+            if (m_window && IsWindow(m_window))
+                DestroyWindow(m_window);
+        });
+        // The first window of a fresh wine prefix starts wine's desktop; that can take a while.
+        const QDeadlineTimer deadline(60000);
+        while (!m_created && !deadline.hasExpired())
+            QThread::msleep(5);
+        if (!m_created)
+            qWarning("the thread of the test window did not create it within 60 s");
+    }
+    ~Win32Window()
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!m_loopEnded && !deadline.hasExpired()) {
+            if (m_threadId)
+                PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+            QThread::msleep(20);
+        }
+        if (m_loopEnded) {
+            m_thread.join();
+        } else {
+            qWarning("the test window's message loop did not end within 10 s");
+            m_thread.detach();
+        }
+    }
+
+    HWND handle() const { return m_window; }
+    quint64 id() const { return quint64(reinterpret_cast<quintptr>(m_window.load())); }
+    bool loopEnded() const { return m_loopEnded; }
+
+private:
+    std::thread m_thread;
+    std::atomic<DWORD> m_threadId{0};
+    std::atomic<bool> m_created{false};
+    std::atomic<HWND> m_window{nullptr};
+    std::atomic<bool> m_loopEnded{false};
+};
+
+QString unique(const QString &prefix)
+{
+    return QStringLiteral("%1 %2-%3").arg(prefix).arg(GetCurrentProcessId()).arg(GetTickCount());
+}
+
+std::optional<Desktop::TopWindow> findById(quint64 id)
+{
+    for (const Desktop::TopWindow &w : Desktop::topLevelWindows()) {
+        if (w.id == id)
+            return w;
+    }
+    return std::nullopt;
+}
+
+}
+
+class TestDesktopWin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walkSeesVisibleAndHiddenWindowsWithTitles_data();
+    void walkSeesVisibleAndHiddenWindowsWithTitles();
+    void titlesAreCutAt127Characters();
+    void stackingOrderBottomToTop();
+    void windowSearchMatchesCaseExactly();
+    void requestClosePostsQuit();
+    void requestCloseOfAGoneWindowFails();
+    void computerNameAndSession();
+    void specialFolders();
+    void shellLinkRoundTrip_data();
+    void shellLinkRoundTrip();
+    void shortcutMakerReplacesItsShortcut();
+    void openUrlRefusesWhatIsNoWebAddress_data();
+    void openUrlRefusesWhatIsNoWebAddress();
+    void guids();
+};
+
+void TestDesktopWin::walkSeesVisibleAndHiddenWindowsWithTitles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("latin, visible") << unique(QStringLiteral("M.E.DOC IS - test")) << true;
+    QTest::newRow("latin, hidden") << unique(QStringLiteral("M.E.DOC IS - hidden")) << false;
+    // With the ANSI code page 1251 (LANG=uk_UA.UTF-8 under wine) Cyrillic survives GetWindowTextA.
+    QTest::newRow("cyrillic") << unique(QStringLiteral("Запит по контрагентам")) << true;
+}
+
+void TestDesktopWin::walkSeesVisibleAndHiddenWindowsWithTitles()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, visible);
+    if (title.at(0).unicode() > 0x7f && GetACP() != 1251)
+        QSKIP("the ANSI code page is not 1251; run with LANG=uk_UA.UTF-8");
+    Win32Window window(title, visible);
+    QVERIFY2(window.handle(), "the test window was not created");
+    const auto found = findById(window.id());
+    QVERIFY2(found, "the window walk did not see the test window");
+    QCOMPARE(found->title, title);
+}
+
+void TestDesktopWin::titlesAreCutAt127Characters()
+{
+    const QString title = unique(QStringLiteral("M.E.DOC")) + QString(200, QLatin1Char('x'));
+    Win32Window window(title);
+    const auto found = findById(window.id());
+    QVERIFY2(found, "the window walk did not see the test window");
+    QCOMPARE(found->title, title.left(127));
+}
+
+void TestDesktopWin::stackingOrderBottomToTop()
+{
+    Win32Window lower(unique(QStringLiteral("lower")));
+    Win32Window upper(unique(QStringLiteral("upper")));
+    // Put upper right above lower, whatever the window manager did.
+    QVERIFY(SetWindowPos(lower.handle(), upper.handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    const QList<Desktop::TopWindow> windows = Desktop::topLevelWindows();
+    qsizetype lowerAt = -1, upperAt = -1;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows.at(i).id == lower.id())
+            lowerAt = i;
+        if (windows.at(i).id == upper.id())
+            upperAt = i;
+    }
+    QVERIFY(lowerAt >= 0 && upperAt >= 0);
+    QVERIFY2(lowerAt < upperAt, "the list runs from the bottom of the stack to the top");
+}
+
+void TestDesktopWin::windowSearchMatchesCaseExactly()
+{
+    const QString marker = unique(QStringLiteral("Tamblin-Probe"));
+    Win32Window window(QStringLiteral("M.E.DOC IS %1 main").arg(marker));
+    QVERIFY(IF_Run_Prog(marker));
+    QVERIFY(IF_Run_Prog(QStringLiteral("M.E.DOC IS %1").arg(marker)));
+    QVERIFY(!IF_Run_Prog(QStringLiteral("M.E.Doc IS %1").arg(marker)));
+    QVERIFY(!IF_Run_Prog(QString()));
+}
+
+void TestDesktopWin::requestClosePostsQuit()
+{
+    Win32Window window(unique(QStringLiteral("M.E.DOC IS - closing")));
+    QVERIFY(!window.loopEnded());
+    QVERIFY(Desktop::requestClose(window.id()));
+    const QDeadlineTimer deadline(10000);
+    while (!window.loopEnded() && !deadline.hasExpired())
+        QThread::msleep(10);
+    QVERIFY2(window.loopEnded(), "the test window's message loop did not end within 10 s of WM_QUIT");
+}
+
+void TestDesktopWin::requestCloseOfAGoneWindowFails()
+{
+    quint64 id = 0;
+    {
+        Win32Window window(unique(QStringLiteral("gone")));
+        id = window.id();
+    }
+    QVERIFY(!Desktop::requestClose(id));
+}
+
+void TestDesktopWin::computerNameAndSession()
+{
+    const QString name = Desktop::computerName();
+    QVERIFY(!name.isEmpty());
+    QVERIFY(name.size() <= 255);
+    // The environment of every Windows process names the computer too.
+    const QString fromEnvironment = qEnvironmentVariable("COMPUTERNAME");
+    if (!fromEnvironment.isEmpty())
+        QCOMPARE(name.toUpper(), fromEnvironment.toUpper());
+    // The test runs on the local console (wine has no remote sessions).
+    QCOMPARE(Desktop::isRemoteSession(), GetSystemMetrics(SM_REMOTESESSION) != 0);
+    QVERIFY(!Desktop::isRemoteSession());
+}
+
+void TestDesktopWin::specialFolders()
+{
+    const QString desktop = Desktop::specialFolder(0);
+    const QString programs = Desktop::specialFolder(2);
+    QVERIFY2(QFileInfo(desktop).isDir(), qPrintable(desktop));
+    QVERIFY2(QFileInfo(programs).isDir(), qPrintable(programs));
+    QVERIFY(desktop.endsWith(QLatin1String("/Desktop"), Qt::CaseInsensitive));
+    QVERIFY(programs.endsWith(QLatin1String("/Programs"), Qt::CaseInsensitive));
+    QVERIFY(Desktop::specialFolder(-5).isEmpty());
+}
+
+void TestDesktopWin::shellLinkRoundTrip_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("latin") << QStringLiteral("Tamblin");
+    QTest::newRow("cyrillic") << QStringLiteral("Тамблін");
+}
+
+void TestDesktopWin::shellLinkRoundTrip()
+{
+    QFETCH(QString, folder);
+    const QString programFolder = QDir::toNativeSeparators(QDir::temp().filePath(folder));
+    const Desktop::Shortcut wanted{programFolder + QStringLiteral("\\tamblin.exe"), programFolder,
+                                   programFolder + QStringLiteral("\\logo.ico")};
+    const QString desktop = Desktop::specialFolder(0);
+    const QString name = unique(QStringLiteral("Tamblin link"));
+    const QString file = QDir(desktop).filePath(name + QStringLiteral(".lnk"));
+    const auto removeAtEnd = qScopeGuard([&] { QFile::remove(file); });
+    QVERIFY(Desktop::writeShortcut(desktop, name, wanted));
+    // Qt takes a .lnk for a symbolic link and exists() follows it to the (missing) target.
+    QVERIFY2(QFileInfo(file).isShortcut(), qPrintable(file));
+    const auto read = Desktop::win::readShellLink(file);
+    QVERIFY2(read, "the shell link could not be read back");
+    QCOMPARE(read->target, wanted.target);
+    QCOMPARE(read->workingFolder, wanted.workingFolder);
+    QCOMPARE(read->iconPath, wanted.iconPath);
+    // A name with separators stays inside the folder.
+    const QString escaped = QDir(desktop).filePath(name + QStringLiteral(" .._out_side.lnk"));
+    const auto removeEscaped = qScopeGuard([&] { QFile::remove(escaped); });
+    QVERIFY(Desktop::writeShortcut(desktop, name + QStringLiteral(" ..\\out/side"), wanted));
+    QVERIFY2(QFileInfo(escaped).isShortcut(), qPrintable(escaped));
+    QVERIFY(!Desktop::win::readShellLink(QDir(desktop).filePath(QStringLiteral("missing %1.lnk").arg(name))));
+}
+
+void TestDesktopWin::shortcutMakerReplacesItsShortcut()
+{
+    const QString name = unique(QStringLiteral("Tamblin test"));
+    const QString folder = Desktop::specialFolder(0);
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".lnk"));
+    const QString programFolder = QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("\\");
+    TShortcutMaker().CreateShortcut(0, name, programFolder + QStringLiteral("logo.ico"), programFolder,
+                                    programFolder + QStringLiteral("tamblin.exe"));
+    TShortcutMaker().CreateShortcut(0, name, programFolder + QStringLiteral("logo.ico"), programFolder,
+                                    programFolder + QStringLiteral("tamblin2.exe"));
+    const auto read = Desktop::win::readShellLink(file);
+    QFile::remove(file);
+    QVERIFY2(read, qPrintable(QStringLiteral("no shortcut at %1").arg(file)));
+    QCOMPARE(read->target, programFolder + QStringLiteral("tamblin2.exe"));
+    QCOMPARE(QDir(folder).entryList({name + QStringLiteral("*")}).size(), 0);
+}
+
+void TestDesktopWin::openUrlRefusesWhatIsNoWebAddress_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("program") << QStringLiteral("C:\\windows\\notepad.exe");
+    QTest::newRow("file url") << QStringLiteral("file:///C:/windows/notepad.exe");
+    QTest::newRow("blank") << QStringLiteral("   ");
+}
+
+void TestDesktopWin::openUrlRefusesWhatIsNoWebAddress()
+{
+    QFETCH(QString, url);
+    QVERIFY(!Desktop::openUrl(url));
+}
+
+void TestDesktopWin::guids()
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString guid = Desktop::newGuid();
+        QVERIFY2(form.match(guid).hasMatch(), qPrintable(guid));
+        seen.insert(guid);
+    }
+    QCOMPARE(seen.size(), 50);
+}
+
+QTEST_GUILESS_MAIN(TestDesktopWin)
+#include "tst_desktopwin.moc"
