@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the Windows installer (NSIS) and a zip of the same files from a Windows build:
+#   scripts/package-windows.sh [i686|x86_64] [--no-build]
+# i686 (the default) is the build to ship. Output: build-windows-<target>/dist/
+#   Tamblin-<version>-<target>-setup.exe and Tamblin-<version>-<target>.zip
+# Only the DLLs the programs and their plugins import are packed (read from the import tables).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:-i686}
+[ "${2:-}" = "--no-build" ] || scripts/build-windows.sh "$target"
+case "$target" in
+  i686) nsis_target=x86-unicode ;;
+  x86_64) nsis_target=amd64-unicode ;;
+  *) echo "package-windows.sh: unknown target '$target' (i686 or x86_64)" >&2; exit 2 ;;
+esac
+command -v makensis >/dev/null || { echo "package-windows.sh: makensis is missing (scripts/setup-debian.sh installs nsis)" >&2; exit 2; }
+toolchains=${TAMBLIN_WINDOWS_TOOLCHAINS:-$(cd .. && pwd)/shared/toolchains}
+qt=$toolchains/qt6-mingw-$target
+build=build-windows-$target
+version=$(sed -n 's/^project(Tamblin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+stage=$build/package/Tamblin
+dist=$build/dist
+rm -rf "$build/package" && mkdir -p "$stage" "$dist"
+
+cp "$build/app/tamblin.exe" "$build/app/tamblin-settings.exe" "$stage/"
+# Plugins: the Windows platform, its native style and the icon reader.
+for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll; do
+  mkdir -p "$stage/$(dirname "$plugin")"
+  cp "$qt/plugins/$plugin" "$stage/$plugin"
+done
+[ -f "$build/plugins/sqldrivers/qsqlibase.dll" ] && mkdir -p "$stage/sqldrivers" \
+  && cp "$build/plugins/sqldrivers/qsqlibase.dll" "$stage/sqldrivers/"
+
+# The DLLs imported, directly or through other DLLs, found in Qt's and mingw's folders.
+# System DLLs (found in none of them) stay out.
+search=("$qt/bin" "/usr/lib/gcc/$target-w64-mingw32/12-posix" "/usr/$target-w64-mingw32/lib")
+queue=$(find "$stage" -name '*.exe' -o -name '*.dll')
+declare -A packed=()
+while [ -n "$queue" ]; do
+  next=""
+  for file in $queue; do
+    for dll in $("$target-w64-mingw32-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+      [ -n "${packed[${dll,,}]:-}" ] && continue
+      for dir in "${search[@]}"; do
+        if [ -f "$dir/$dll" ]; then
+          cp "$dir/$dll" "$stage/"
+          packed[${dll,,}]=1
+          next="$next $stage/$dll"
+          break
+        fi
+      done
+    done
+  done
+  queue=$next
+done
+
+cp installer/windows/logo.ico installer/windows/SETTINGS.INI installer/windows/FIRM_SETTINGS.INI "$stage/"
+printf '[Form1]\r\nGovQryProgram=%s\r\n' "$version" > "$stage/Installing.INI"
+
+# What the uninstaller removes: the packed files, and the Firebird files the program copies in.
+{
+  (cd "$stage" && find . -type f | sed 's|^\./||') | while read -r f; do printf 'Delete "$INSTDIR\\%s"\n' "${f//\//\\}"; done
+  for f in fbembed.dll icudt30.dll icuuc30.dll firebird.conf firebird.msg 'intl\fbintl.conf' 'intl\fbintl.dll'; do
+    printf 'Delete "$INSTDIR\\%s"\n' "$f"
+  done
+  (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||') | while read -r d; do printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"; done
+  printf 'RMDir "$INSTDIR\\intl"\n'
+} > "$build/package/uninstall-files.nsh"
+
+setup=$PWD/$dist/Tamblin-$version-$target-setup.exe
+makensis -V2 -DSTAGE="$PWD/$stage" -DUNINSTALL_LIST="$PWD/$build/package/uninstall-files.nsh" \
+  -DOUTFILE="$setup" -DVERSION="$version" -DTARGET=$nsis_target installer/windows/tamblin.nsi
+zipfile=$PWD/$dist/Tamblin-$version-$target.zip
+rm -f "$zipfile"
+(cd "$build/package" && zip -qr "$zipfile" Tamblin)
+echo "Installer: $setup"
+echo "Zip: $zipfile"
