@@ -2,6 +2,7 @@
 
 #include "platform/AutomationCom.h"
 #include "platform/AutomationConnection.h"
+#include "platform/AutomationUno.h"
 
 #include <QHash>
 #include <QMutex>
@@ -35,6 +36,10 @@ AutomationPtr create(const QString &progId)
         return factory();
     if (AutomationPtr object = AutomationCom::create(progId))
         return object;
+    if (progId.compare(QLatin1String("com.sun.star.ServiceManager"), Qt::CaseInsensitive) == 0) {
+        if (AutomationPtr office = AutomationUno::createServiceManager())
+            return office;
+    }
     return AutomationConnection::createRoot(progId, callTimeout());
 }
 
@@ -120,6 +125,16 @@ QDateTime toDateTime(const QVariant &value)
             return dt;
     }
     return QDateTime::fromString(text, Qt::ISODate);
+}
+
+void setScratchFolder(const QString &folder)
+{
+    AutomationUno::setScratchFolder(folder);
+}
+
+void endApplications()
+{
+    AutomationUno::endOffice();
 }
 
 void setCallTimeout(int ms)

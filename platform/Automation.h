@@ -15,6 +15,8 @@
 // Backends, tried in this order:
 //  - in-process doubles registered with registerDouble() (unit tests);
 //  - on Windows, COM: a registered server of the ProgID (AutomationCom.h);
+//  - LibreOffice through UNO for "com.sun.star.ServiceManager" (see AutomationUno.h): the
+//    program starts its own headless office when first asked and ends it when it ends;
 //  - the local-process backend: a server program on this machine that publishes the ProgID
 //    with AutomationServer (see AutomationProtocol.h for the socket name and the protocol,
 //    AutomationChannel.h for the private folder and the user check).
@@ -50,6 +52,11 @@ QString toText(const QVariant &value);
 // A value as a date-time: date values as they are, texts read as "dd.mm.yyyy[ hh:mm[:ss]]"
 // or ISO 8601. Invalid when the value holds no date.
 QDateTime toDateTime(const QVariant &value);
+
+// The program's scratch folder: started applications keep their private profiles there.
+void setScratchFolder(const QString &folder);
+// Ends the applications this program started (also done when the program ends).
+void endApplications();
 
 // How long a call to a local-process server may take before it fails (default 30 s).
 void setCallTimeout(int ms);

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-qpa-plugins
   libgl-dev libx11-dev libgcrypt20-dev
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
+  libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xauth x11-utils procps fonts-dejavu-core
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 nsis zip
