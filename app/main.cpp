@@ -1,4 +1,5 @@
 #include "app/TamblinApplication.h"
+#include "platform/Automation.h"
 #include "dbserver/forms/TFormInputPathFBBase.h"
 #include "dbserver/forms/TFormScanPort.h"
 #include "selection/forms/TFormLoadFromIS.h"
@@ -6,6 +7,8 @@
 #include "shell/AppContext.h"
 #include "shell/QueryTableOps.h"
 #include "shell/forms/TFormGovQry.h"
+#include "tablefiles/forms/TFormPreViewXLSGovQry.h"
+#include "tablefiles/forms/TFormSaveSG.h"
 #include "ui/forms/TFormMarquee.h"
 #include "ui/forms/TFormMyDialog.h"
 #include "ui/forms/WidgetInteraction.h"
@@ -22,11 +25,15 @@ int main(int argc, char *argv[])
     // Windows in their fixed order, the main window first; the others stay hidden until used.
     TFormGovQry mainWindow(context, parameters);
     TFormSetting settingsWindow(context, &mainWindow);
+    TFormPreViewXLSGovQry previewWindow(context, &mainWindow);
     TFormMarquee marquee(&mainWindow);
     TFormMyDialog dialog(context.lang);
     TFormLoadFromIS selectionWindow(context, &mainWindow);
     TFormScanPort scanPortWindow(context, &mainWindow);
     TFormInputPathFBBase serverPathWindow(context, &scanPortWindow, &mainWindow);
+    TFormSaveSG saveForm(&mainWindow);
+    // LibreOffice, when the program starts it, keeps its private profile in the scratch folder.
+    Automation::setScratchFolder(context.TempFolder);
 
     WidgetInteraction interaction(&dialog, &marquee, &mainWindow);
     context.ui = &interaction;
@@ -35,6 +42,10 @@ int main(int argc, char *argv[])
     mainWindow.setShowServerPathWindow([&serverPathWindow] { serverPathWindow.exec(); });
     mainWindow.setShowSelectionWindow([&selectionWindow] { selectionWindow.exec(); });
     selectionWindow.setLoadKg1([&] { loadkg1(mainWindow.queryGrid(), context.LoadedRows, interaction); });
+    mainWindow.setSpreadsheetPreview([&previewWindow](const SheetCells &sheet, QList<QueryRow> &rows) {
+        return previewWindow.showPreview(sheet, rows);
+    });
+    mainWindow.setSaveDialog(saveForm.saveDialog());
 
     mainWindow.show();
     const int exitCode = app.exec();

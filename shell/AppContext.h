@@ -2,6 +2,8 @@
 
 #include "core/AnswerEntry.h"
 #include "core/QueryRow.h"
+#include "tablefiles/SpreadsheetImport.h"
+#include "tablefiles/TableExport.h"
 #include "settings/SessionContext.h"
 
 #include <QList>
@@ -12,6 +14,8 @@
 struct AppContext : SessionContext
 {
     QList<QueryRow> LoadedRows;
+    SheetCells sheetCells;       // the sheet of the last spreadsheet import
+    ExportTable exportTable;     // the grid as the last export wrote it
     QList<AnswerEntry> AnswerList;  // queries and answers of the period last read
     QString MedocOrgId;
     QString ExchangeDocId;

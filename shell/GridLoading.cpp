@@ -5,6 +5,54 @@
 #include "shell/StringGridModel.h"
 #include "tablefiles/CsvRead.h"
 #include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
+
+namespace {
+
+void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &loadedRows,
+                 SheetCells &sheetCells, StringGridModel &grid, const QString &scratchFolder,
+                 const LanguageTable &lng, Interaction &ui, const SpreadsheetPreview &preview)
+{
+    ui.processEvents();
+    sheetCells = SheetCells();
+    sheetCells = ReadSheetCells(app, fileName, scratchFolder, lng);
+    QList<QueryRow> rows;
+    if (!preview || !preview(sheetCells, rows))
+        return;
+    loadedRows = std::move(rows);
+    loadkg1(grid, loadedRows, ui);
+}
+
+}
+
+void LoadXLS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &sheetCells,
+             StringGridModel &grid, const QString &scratchFolder, const LanguageTable &lng,
+             Interaction &ui, const SpreadsheetPreview &preview)
+{
+    SpreadsheetApp app = SpreadsheetApp::Excel;
+    if (!IsExcelInstalled()) {
+        if (!IsLibreOfficeInstalled()) {
+            ui.showMyDialog(lng.lngWarning, lng.lngNeedExcel, DialogKind::Confirmation,
+                            buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
+            return;
+        }
+        app = SpreadsheetApp::LibreOffice;
+    }
+    importSheet(app, fileName, loadedRows, sheetCells, grid, scratchFolder, lng, ui, preview);
+}
+
+void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &sheetCells,
+             StringGridModel &grid, const QString &scratchFolder, const LanguageTable &lng,
+             Interaction &ui, const SpreadsheetPreview &preview)
+{
+    if (!IsLibreOfficeInstalled()) {
+        ui.showMyDialog(lng.lngWarning, lng.lngNeedLibreOffice, DialogKind::Confirmation,
+                        buttonBit(DialogButton::OK));
+        return;
+    }
+    importSheet(SpreadsheetApp::LibreOffice, fileName, loadedRows, sheetCells, grid, scratchFolder,
+                lng, ui, preview);
+}
 
 void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
              Interaction &ui)

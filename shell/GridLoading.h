@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QueryRow.h"
+#include "tablefiles/SpreadsheetImport.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,18 @@ void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridMod
              Interaction &ui);
 void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
              Interaction &ui);
+
+// Spreadsheet import: .xls and .xlsx through Excel when it is there, else through LibreOffice;
+// .ods through LibreOffice. The used area of the first sheet goes into sheetCells, the preview
+// marks the data area; only an accepted preview replaces loadedRows and the grid. When no
+// application can open the file the user is told so and nothing changes. Errors of the
+// application or the file (thrown as TamblinError) leave loadedRows and the grid as they were.
+void LoadXLS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &sheetCells,
+             StringGridModel &grid, const QString &scratchFolder, const LanguageTable &lng,
+             Interaction &ui, const SpreadsheetPreview &preview);
+void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &sheetCells,
+             StringGridModel &grid, const QString &scratchFolder, const LanguageTable &lng,
+             Interaction &ui, const SpreadsheetPreview &preview);
 
 // Fills the grid with the rows ReadCertificateRows gives for document `code`. False when
 // M.E.Doc cannot select the firm: the grid is left as it was; on an error (thrown as

@@ -45,6 +45,8 @@ struct LanguageTable
     QString lngGreenAreaLoaded;
     QString lngNeedExcel;
     QString lngNeedLibreOffice;
+    QString lngCannotOpenFile;
+    QString lngCannotWriteFile;
     QString lngSettingsForFirm;
     QString lngBranchSeparator;
     QString lngDbFile;

@@ -214,6 +214,7 @@ void TFormGovQry::buildUi()
     m_speedButton5 = toolButton(QStringLiteral("SpeedButton5"), st->standardIcon(QStyle::SP_DialogSaveButton));
     tools2->addWidget(m_sbSinc1C);
     tools2->addWidget(m_speedButton5);
+    connect(m_speedButton5, &QToolButton::clicked, this, &TFormGovQry::SpeedButton5Click);
     tools2->addStretch();
     tab2->addWidget(panel10);
 
@@ -596,7 +597,7 @@ void TFormGovQry::SpeedButton4Click()
         QFileDialog od1(this);
         od1.setObjectName(QStringLiteral("od1"));
         od1.setFileMode(QFileDialog::ExistingFile);
-        od1.setNameFilter(QStringLiteral("*.xls; *.ods; *.csv; *.txt (*.xls *.ods *.csv *.txt)"));
+        od1.setNameFilter(QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"));
         if (od1.exec() == QDialog::Accepted && !od1.selectedFiles().isEmpty())
             fileName = od1.selectedFiles().constFirst();
     }
@@ -614,6 +615,23 @@ void TFormGovQry::loadFile(const QString &fileName)
         LoadCSV(fileName, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
     else if (extension == QLatin1String(".txt"))
         LoadTXT(fileName, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
+    else if (extension == QLatin1String(".xls") || extension == QLatin1String(".xlsx"))
+        LoadXLS(fileName, m_ctx.LoadedRows, m_ctx.sheetCells, *m_sg1Model, m_ctx.TempFolder, m_ctx.lang,
+                *m_ctx.ui, m_preview);
+    else if (extension == QLatin1String(".ods"))
+        LoadODS(fileName, m_ctx.LoadedRows, m_ctx.sheetCells, *m_sg1Model, m_ctx.TempFolder, m_ctx.lang,
+                *m_ctx.ui, m_preview);
+}
+
+void TFormGovQry::SpeedButton5Click()
+{
+    if (m_sg2Model->rowCount() == 0 || !m_saveDialog)
+        return;
+    QList<int> widths;
+    for (int c = 0; c < m_sg2Model->columnCount(); ++c)
+        widths.append(m_sg2->isColumnHidden(c) ? 0 : m_sg2->columnWidth(c));
+    SaveTable(*m_sg2Model, widths, m_ctx.exportTable, m_ctx.ProgramFolder, m_ctx.firmName, m_ctx.TempFolder,
+              m_ctx.lang, m_saveDialog);
 }
 
 void TFormGovQry::SpeedButton1Click()

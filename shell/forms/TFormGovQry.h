@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tablefiles/SpreadsheetImport.h"
+#include "tablefiles/TableExport.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -41,6 +44,7 @@ public:
     void SpeedButton4Click();
     void SpeedButton7Click();
     void SpeedButton8Click();
+    void SpeedButton5Click();
     void RadioButton1Change();
     void cb1Change();
     void loadFile(const QString &fileName);  // the load button's dispatch by extension
@@ -52,6 +56,8 @@ public:
     void setShowSettingsWindow(std::function<void()> show) { m_showSettingsWindow = std::move(show); }
     void setShowServerPathWindow(std::function<void()> show) { m_showServerPathWindow = std::move(show); }
     void setShowSelectionWindow(std::function<void()> show) { m_showSelectionWindow = std::move(show); }
+    void setSpreadsheetPreview(SpreadsheetPreview preview) { m_preview = std::move(preview); }
+    void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
 
     // The database link over the application's records; valid while this window lives.
     MedocLink medocLink();
@@ -83,6 +89,8 @@ private:
     std::function<void()> m_showSettingsWindow;
     std::function<void()> m_showServerPathWindow;
     std::function<void()> m_showSelectionWindow;
+    SpreadsheetPreview m_preview;
+    SaveDialog m_saveDialog;
     std::unique_ptr<MedocDatabase> m_database;
     bool m_transferring = false;
 

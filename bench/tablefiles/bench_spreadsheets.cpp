@@ -1,0 +1,133 @@
+// Not a test: run by hand, it prints timings of the spreadsheet import and export through the
+// real LibreOffice (10,000 rows). Usage: bench_spreadsheets [per-cell rows, default 1000]
+#include "platform/Automation.h"
+#include "shell/StringGridModel.h"
+#include "tablefiles/SpreadsheetImport.h"
+#include "tablefiles/TableExport.h"
+#include "ui/LanguageTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int rows = 10000;
+constexpr int columns = 8;
+
+QString convert(const QString &csv, const QString &format, const QString &profile, const QString &outDir)
+{
+    QProcess p;
+    p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                                        QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1"),
+                                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, csv});
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        std::fprintf(stderr, "soffice --convert-to %s hung\n", qPrintable(format));
+        return {};
+    }
+    return QDir(outDir).filePath(QStringLiteral("big.") + format);
+}
+
+// The way of one call per cell, for comparison: getCellByPosition + getString per cell.
+double perCellSeconds(const QString &file, int rowLimit)
+{
+    const AutomationPtr sm = Automation::create(QStringLiteral("com.sun.star.ServiceManager"));
+    const AutomationPtr desktop = sm->callObject(QStringLiteral("createInstance"), {QStringLiteral("com.sun.star.frame.Desktop")});
+    const AutomationPtr hidden = sm->callObject(QStringLiteral("Bridge_GetStruct"), {QStringLiteral("com.sun.star.beans.PropertyValue")});
+    hidden->set(QStringLiteral("Name"), QStringLiteral("Hidden"));
+    hidden->set(QStringLiteral("Value"), true);
+    QElapsedTimer t;
+    t.start();
+    const AutomationPtr doc = desktop->callObject(QStringLiteral("loadComponentFromURL"),
+                                                  {SpreadsheetFileUrl(file), QStringLiteral("_blank"), 0,
+                                                   QVariant(QVariantList{Automation::fromObject(hidden)})});
+    const AutomationPtr sheet = doc->callObject(QStringLiteral("getSheets"))->callObject(QStringLiteral("getByIndex"), {0});
+    qsizetype total = 0;
+    for (int r = 0; r < rowLimit; ++r)
+        for (int c = 0; c < columns; ++c)
+            total += Automation::toText(sheet->callObject(QStringLiteral("getCellByPosition"), {c, r})
+                                            ->call(QStringLiteral("getString"))).size();
+    const double s = t.elapsed() / 1000.0;
+    doc->call(QStringLiteral("close"), {true});
+    Q_UNUSED(total);
+    return s;
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int perCellRows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
+    QTemporaryDir dir;
+    Automation::setScratchFolder(dir.filePath(QStringLiteral("scratch")));
+    LanguageTable lng;
+    lng.load(QStringLiteral("uk"));
+
+    const QString csv = dir.filePath(QStringLiteral("big.csv"));
+    {
+        QFile f(csv);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        QTextStream out(&f);
+        for (int r = 0; r < rows; ++r) {
+            out << QStringLiteral("%1;%2;Київ %3;01.02.2016;31.12.2016;x%3;y%3;z%3\n")
+                       .arg(10000000 + r).arg(1000000000LL + r).arg(r);
+        }
+    }
+    std::printf("LibreOffice start (first call, private profile): ");
+    QElapsedTimer start;
+    start.start();
+    if (!IsLibreOfficeInstalled()) {
+        std::printf("LibreOffice does not start\n");
+        return 1;
+    }
+    std::printf("%.2f s\n", start.elapsed() / 1000.0);
+
+    for (const QString format : {QStringLiteral("ods"), QStringLiteral("xlsx")}) {
+        const QString file = convert(csv, format, dir.filePath(QStringLiteral("profile")), dir.path());
+        if (file.isEmpty())
+            return 1;
+        QElapsedTimer t;
+        t.start();
+        const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, dir.filePath(QStringLiteral("scratch")), lng);
+        const double bulk = t.elapsed() / 1000.0;
+        const double perCell = perCellSeconds(file, perCellRows);
+        std::printf("import %s %d x %d: bulk %.2f s; per cell %.2f s for %d rows (%.1f s for all %d rows at that rate)\n",
+                    qPrintable(format), sheet.rows, sheet.columns, bulk, perCell, perCellRows,
+                    perCell * rows / perCellRows, rows);
+    }
+
+    StringGridModel grid({QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("№ свідоцтва"),
+                          QStringLiteral("Дата з"), QStringLiteral("Дата по")});
+    QList<QStringList> data;
+    for (int r = 0; r < rows; ++r)
+        data.append({QString::number(10000000 + r), QString::number(1000000000LL + r), QString::number(r),
+                     QStringLiteral("01.02.2016"), QStringLiteral("31.12.2016")});
+    grid.appendRows(data);
+    const QList<int> widths(5, 80);
+    const struct { const char *name; ExportFormat format; } formats[] = {
+        {"csv", ExportFormat::CsvSemicolon}, {"ods", ExportFormat::Ods}, {"xlsx", ExportFormat::Xlsx}, {"xls", ExportFormat::Xls}};
+    for (const auto &f : formats) {
+        ExportTable table;
+        QElapsedTimer t;
+        t.start();
+        PrepareExportTable(table, grid, widths);
+        const QString target = dir.filePath(QStringLiteral("export.") + QString::fromLatin1(f.name));
+        if (f.format == ExportFormat::CsvSemicolon)
+            SaveCSV(table, target, QStringLiteral(";"), lng);
+        else
+            SaveSpreadsheet(table, target, f.format, false, dir.filePath(QStringLiteral("scratch")), lng);
+        std::printf("export %d rows %s: %.2f s\n", rows, f.name, t.elapsed() / 1000.0);
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+#include "tablefiles/SpreadsheetImport.h"
+
+#include "platform/Automation.h"
+#include "platform/TamblinError.h"
+#include "tablefiles/SpreadsheetSession.h"
+#include "ui/LanguageTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QUrl>
+
+QString SheetCells::text(int row, int column) const
+{
+    if (row < 1 || column < 1 || row > rows || column > columns)
+        return {};
+    return cells.at(row - 1).at(column - 1);
+}
+
+void SheetCells::resize(int rowCount, int columnCount)
+{
+    rows = qMax(0, rowCount);
+    columns = qMax(0, columnCount);
+    cells = QList<QStringList>(rows, QStringList(columns));
+}
+
+int ColumnLettersToNumber(const QString &letters)
+{
+    int value = 0;
+    for (const QChar ch : letters.toUpper()) {
+        if (ch < QLatin1Char('A') || ch > QLatin1Char('Z'))
+            continue;
+        value = value * 26 + (ch.unicode() - 'A' + 1);
+    }
+    return value;
+}
+
+bool IsExcelInstalled()
+{
+    const AutomationPtr excel = Automation::create(QStringLiteral("Excel.Application"));
+    if (!excel)
+        return false;
+    try {
+        excel->call(QStringLiteral("Quit"));
+    } catch (const TamblinError &) {
+        // It was there to answer the probe; how it ends does not change the answer.
+    }
+    return true;
+}
+
+bool IsLibreOfficeInstalled()
+{
+    try {
+        const AutomationPtr sm = Automation::create(QStringLiteral("com.sun.star.ServiceManager"));
+        if (!sm)
+            return false;
+        sm->call(QStringLiteral("Bridge_GetStruct"), {QStringLiteral("com.sun.star.table.BorderLine")});
+        return sm->callObject(QStringLiteral("createInstance"), {QStringLiteral("com.sun.star.frame.Desktop")}) != nullptr;
+    } catch (const TamblinError &) {
+        return false;
+    }
+}
+
+QString SpreadsheetFileUrl(const QString &fileName)
+{
+    // Backslashes are separators of a Windows name; fromLocalFile turns "//host/share" into
+    // file://host/share and percent-encodes spaces, "#" and "%".
+    return QUrl::fromLocalFile(QDir::fromNativeSeparators(fileName)).toString(QUrl::FullyEncoded);
+}
+
+QList<QStringList> ParseCommaSeparated(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    bool any = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (quoted) {
+            if (ch == QLatin1Char('"')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += ch;
+            }
+            continue;
+        }
+        if (ch == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (ch == QLatin1Char(',')) {
+            row.append(field);
+            field.clear();
+            any = true;
+        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            row.append(field);
+            rows.append(row);
+            row.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += ch;
+            any = true;
+        }
+    }
+    if (any || !field.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+namespace {
+
+QString workFileName(const QString &scratchFolder, const QString &suffix)
+{
+    static int counter = 0;
+    QDir().mkpath(scratchFolder);
+    return QDir(scratchFolder).filePath(QStringLiteral("sheet-%1-%2.%3")
+                                            .arg(QCoreApplication::applicationPid()).arg(++counter).arg(suffix));
+}
+
+QByteArray readWorkFile(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TamblinError(QStringLiteral("%1: %2").arg(name, f.errorString()));
+    return f.readAll();
+}
+
+// The last used cell of an address "$Sheet.$AB$12" (a sheet name may hold "$" itself).
+void usedSize(const QString &address, int &rows, int &columns)
+{
+    const QStringList pieces = address.split(QLatin1Char('$'));
+    rows = pieces.size() >= 2 ? pieces.last().toInt() : 0;
+    columns = pieces.size() >= 3 ? ColumnLettersToNumber(pieces.at(pieces.size() - 2)) : 0;
+    if (rows < 1 || columns < 1)
+        throw TamblinError(QStringLiteral("LibreOffice: unexpected cell address \"%1\".").arg(address));
+}
+
+void fill(SheetCells &sheet, const QList<QStringList> &rows)
+{
+    for (int r = 0; r < sheet.rows && r < rows.size(); ++r) {
+        const QStringList &source = rows.at(r);
+        QStringList &target = sheet.cells[r];
+        for (int c = 0; c < sheet.columns && c < source.size(); ++c)
+            target[c] = source.at(c);
+    }
+}
+
+SheetCells readThroughLibreOffice(const QString &fileName, const QString &scratchFolder, const LanguageTable &lng)
+{
+    OfficeSession office;
+    if (!office.start())
+        throw TamblinError(lng.lngNeedLibreOffice);
+    const AutomationPtr doc = office.load(fileName, /*readOnly=*/true, lng);
+    const auto close = qScopeGuard([&] { office.close(doc); });
+
+    const AutomationPtr sheet = doc->callObject(QStringLiteral("getSheets"))->callObject(QStringLiteral("getByIndex"), {0});
+    const AutomationPtr cursor = sheet->callObject(QStringLiteral("createCursor"));
+    cursor->call(QStringLiteral("gotoEndOfUsedArea"), {false});
+    SheetCells result;
+    int rows = 0;
+    int columns = 0;
+    usedSize(Automation::toText(cursor->get(QStringLiteral("AbsoluteName"))), rows, columns);
+    result.resize(rows, columns);
+
+    // One export of the first sheet with every text as shown, instead of a call per cell.
+    doc->callObject(QStringLiteral("getCurrentController"))->call(QStringLiteral("setActiveSheet"), {Automation::fromObject(sheet)});
+    const QString work = workFileName(scratchFolder, QStringLiteral("csv"));
+    const auto remove = qScopeGuard([&] { QFile::remove(work); });
+    office.store(doc, work, QStringLiteral("Text - txt - csv (StarCalc)"),
+                 QStringLiteral("44,34,76,1,,0,false,true,true"));
+    fill(result, ParseCommaSeparated(QString::fromUtf8(readWorkFile(work))));
+    return result;
+}
+
+SheetCells readThroughExcel(const QString &fileName, const QString &scratchFolder, const LanguageTable &lng)
+{
+    const AutomationPtr excel = Automation::create(QStringLiteral("Excel.Application"));
+    if (!excel)
+        throw TamblinError(lng.lngNeedExcel);
+    const auto quit = qScopeGuard([&] {
+        try {
+            excel->call(QStringLiteral("Quit"));
+        } catch (const TamblinError &) {
+        }
+    });
+    excel->set(QStringLiteral("Visible"), false);
+    excel->set(QStringLiteral("DisplayAlerts"), false);
+    const AutomationPtr books = excel->getObject(QStringLiteral("Workbooks"));
+    const AutomationPtr book = books->callObject(QStringLiteral("Open"), {QDir::toNativeSeparators(fileName)});
+    const auto close = qScopeGuard([&] {
+        try {
+            book->call(QStringLiteral("Close"), {false});
+        } catch (const TamblinError &) {
+        }
+    });
+    const AutomationPtr sheet = book->callObject(QStringLiteral("Worksheets"), {1});
+    const AutomationPtr last = sheet->getObject(QStringLiteral("Cells"))->callObject(QStringLiteral("SpecialCells"), {11});
+    SheetCells result;
+    result.resize(last->get(QStringLiteral("Row")).toInt(), last->get(QStringLiteral("Column")).toInt());
+    // Unicode text (42) holds every cell as displayed; tab-separated, quoted like CSV.
+    sheet->call(QStringLiteral("Activate"));
+    const QString work = workFileName(scratchFolder, QStringLiteral("txt"));
+    const auto remove = qScopeGuard([&] { QFile::remove(work); });
+    book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(work), 42});
+    QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(readWorkFile(work));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<QStringList> rows;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        rows.append(line.split(QLatin1Char('\t')));
+    fill(result, rows);
+    return result;
+}
+
+}
+
+SheetCells ReadSheetCells(SpreadsheetApp app, const QString &fileName, const QString &scratchFolder,
+                          const LanguageTable &lng)
+{
+    return app == SpreadsheetApp::Excel ? readThroughExcel(fileName, scratchFolder, lng)
+                                        : readThroughLibreOffice(fileName, scratchFolder, lng);
+}
+
+QList<QueryRow> TakeDataArea(const SheetCells &sheet, int firstRow, int lastRow, int firstColumn)
+{
+    const int from = qMax(1, firstRow);
+    const int col = qMax(1, firstColumn);
+    QList<QueryRow> rows;
+    for (int r = from; r <= lastRow; ++r)
+        rows.append(QueryRow{sheet.text(r, col), sheet.text(r, col + 1), sheet.text(r, col + 2),
+                             sheet.text(r, col + 3), sheet.text(r, col + 4)});
+    return rows;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "tablefiles/TableExport.h"
+
+#include <QObject>
+
+class QFileDialog;
+class QWidget;
+
+// Holds the export's save dialog for the whole run, so the folder it last showed and the entry
+// last chosen carry over from one export to the next. Never shown itself.
+class TFormSaveSG : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TFormSaveSG(QWidget *dialogParent);
+
+    std::optional<SaveChoice> execute(const QList<ExportEntry> &entries, const QString &startFolder);
+    SaveDialog saveDialog();
+
+    QFileDialog *SaveDialog1 = nullptr;
+
+private:
+    QString m_lastEntryTitle;
+};

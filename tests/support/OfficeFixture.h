@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Spreadsheet fixtures made at test time by LibreOffice itself from text: `soffice --headless
+// --convert-to`, with a profile folder of this test process (never shared with another test).
+// Bounded: an office that does not finish in time is killed. Returns the converted file, or an
+// empty text with *error naming what failed or hung.
+QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat,
+                          const QString &outFolder, const QString &inputFilter, QString *error,
+                          int timeoutMs = 120000);

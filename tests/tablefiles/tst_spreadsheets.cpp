@@ -1,0 +1,448 @@
+// Spreadsheet import and export through the real LibreOffice; the fixtures are made here from
+// CSV text by LibreOffice itself.
+#include "platform/Automation.h"
+#include "platform/CodePage.h"
+#include "platform/TamblinError.h"
+#include "settings/IniFile.h"
+#include "shell/GridLoading.h"
+#include "shell/StringGridModel.h"
+#include "support/FakeInteraction.h"
+#include "support/OfficeFixture.h"
+#include "tablefiles/SpreadsheetImport.h"
+#include "tablefiles/TableExport.h"
+#include "tablefiles/forms/PreviewGridModel.h"
+#include "tablefiles/forms/TFormPreViewXLSGovQry.h"
+#include "settings/SessionContext.h"
+#include "ui/LanguageTable.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using Rows = QList<QueryRow>;
+
+namespace {
+
+LanguageTable ukrainian()
+{
+    LanguageTable l;
+    l.load(QStringLiteral("uk"));
+    return l;
+}
+
+// The displayed text LibreOffice itself gives for one cell (row and column from 1).
+QString officeCellText(const QString &file, int row, int column)
+{
+    const AutomationPtr sm = Automation::create(QStringLiteral("com.sun.star.ServiceManager"));
+    const AutomationPtr desktop = sm->callObject(QStringLiteral("createInstance"), {QStringLiteral("com.sun.star.frame.Desktop")});
+    const AutomationPtr hidden = sm->callObject(QStringLiteral("Bridge_GetStruct"), {QStringLiteral("com.sun.star.beans.PropertyValue")});
+    hidden->set(QStringLiteral("Name"), QStringLiteral("Hidden"));
+    hidden->set(QStringLiteral("Value"), true);
+    const AutomationPtr doc = desktop->callObject(QStringLiteral("loadComponentFromURL"),
+                                                  {SpreadsheetFileUrl(file), QStringLiteral("_blank"), 0,
+                                                   QVariant(QVariantList{Automation::fromObject(hidden)})});
+    const QString text = Automation::toText(doc->callObject(QStringLiteral("getSheets"))
+                                                ->callObject(QStringLiteral("getByIndex"), {0})
+                                                ->callObject(QStringLiteral("getCellByPosition"), {column - 1, row - 1})
+                                                ->call(QStringLiteral("getString")));
+    doc->call(QStringLiteral("close"), {true});
+    return text;
+}
+
+SheetCells sheetOf(const QList<QStringList> &rows)
+{
+    SheetCells s;
+    int columns = 0;
+    for (const QStringList &r : rows)
+        columns = qMax(columns, int(r.size()));
+    s.resize(int(rows.size()), columns);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            s.cells[r][c] = rows.at(r).at(c);
+    return s;
+}
+
+}
+
+class TstSpreadsheets : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    LanguageTable m_lng = ukrainian();
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A CSV text (";"-separated, UTF-8) converted by LibreOffice into `format` (ods, xlsx, xls).
+    QString fixture(const QString &baseName, const QString &csv, const QString &format, const QString &columnFormats)
+    {
+        const QString source = path(baseName + QStringLiteral(".csv"));
+        QFile f(source);
+        if (!f.open(QIODevice::WriteOnly) || f.write(csv.toUtf8()) < 0)
+            return {};
+        f.close();
+        QString error;
+        const QString out = ConvertWithOffice(source, format, m_dir.path(),
+                                              QStringLiteral("CSV:59,34,76,1,") + columnFormats, &error);
+        if (out.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Automation::setScratchFolder(path(QStringLiteral("scratch")));
+        Automation::setCallTimeout(60000);
+    }
+
+    void columnLetters_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<int>("number");
+        QTest::newRow("A") << "A" << 1;
+        QTest::newRow("Z") << "Z" << 26;
+        QTest::newRow("AA") << "AA" << 27;
+        QTest::newRow("AB") << "AB" << 28;
+        QTest::newRow("AZ") << "AZ" << 52;
+        QTest::newRow("BA") << "BA" << 53;
+        QTest::newRow("lower case") << "ab" << 28;
+    }
+    void columnLetters()
+    {
+        QFETCH(QString, letters);
+        QFETCH(int, number);
+        QCOMPARE(ColumnLettersToNumber(letters), number);
+    }
+
+    void fileUrls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("space, hash, percent") << "/tmp/a b#1 100%.ods" << "file:///tmp/a%20b%231%20100%25.ods";
+        QTest::newRow("Cyrillic") << "/tmp/Звіт.ods" << "file:///tmp/%D0%97%D0%B2%D1%96%D1%82.ods";
+        QTest::newRow("network path") << "//server/share/x.ods" << "file://server/share/x.ods";
+    }
+    void fileUrls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        QCOMPARE(SpreadsheetFileUrl(name), url);
+    }
+
+    void dataArea_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("defaults") << 1 << 2 << 1
+                                  << Rows{{"a1", "b1", "c1", "", ""}, {"a2", "b2", "c2", "", ""}};
+        QTest::newRow("zero counts as one") << 0 << 1 << 0 << Rows{{"a1", "b1", "c1", "", ""}};
+        QTest::newRow("second row, second column") << 2 << 3 << 2 << Rows{{"b2", "c2", "", "", ""}, {"b3", "c3", "", "", ""}};
+        QTest::newRow("first after last") << 3 << 2 << 1 << Rows{};
+    }
+    void dataArea()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, column);
+        QFETCH(Rows, rows);
+        const SheetCells sheet = sheetOf({{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}});
+        QCOMPARE(TakeDataArea(sheet, first, last, column), rows);
+    }
+
+    void importShowsTextsAsDisplayed_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("ods") << "ods";
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("xls") << "xls";
+    }
+    void importShowsTextsAsDisplayed()
+    {
+        QFETCH(QString, format);
+        // A title block above the table, codes kept as text with their leading zeros, a date
+        // column, Cyrillic, extra columns and the last used cell in column AB.
+        QString csv = QStringLiteral("Перелік контрагентів;;;;;;\n;;;;;;\nЄДРПОУ;ІНН;№;Дата з;Дата по;Примітка;Ще\n");
+        csv += QStringLiteral("00123456;0012345678;100;01.02.2016;31.12.2016;Київ, \"Центр\";x\n");
+        csv += QStringLiteral("87654321;;;;;;\n");
+        csv += QString(27, QLatin1Char(';')) + QStringLiteral("кінець\n");
+        const QString file = fixture(QStringLiteral("import-") + format, csv, format,
+                                     QStringLiteral("1/2/2/2/3/2/4/4/5/4"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+
+        const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
+        QCOMPARE(sheet.rows, 6);
+        QCOMPARE(sheet.columns, 28);
+        QCOMPARE(sheet.text(1, 1), QStringLiteral("Перелік контрагентів"));
+        QCOMPARE(sheet.text(3, 2), QStringLiteral("ІНН"));
+        QCOMPARE(sheet.text(4, 1), QStringLiteral("00123456"));
+        QCOMPARE(sheet.text(4, 2), QStringLiteral("0012345678"));
+        QCOMPARE(sheet.text(4, 6), QStringLiteral("Київ, \"Центр\""));
+        QCOMPARE(sheet.text(6, 28), QStringLiteral("кінець"));
+        // A date cell gives its text as shown, the same as LibreOffice shows it, never its serial number.
+        QCOMPARE(sheet.text(4, 4), officeCellText(file, 4, 4));
+        QVERIFY2(sheet.text(4, 4) != QLatin1String("42401") && sheet.text(4, 4).contains(QLatin1String("16")),
+                 qPrintable(sheet.text(4, 4)));
+        QVERIFY(QDir(path(QStringLiteral("scratch"))).entryList({QStringLiteral("sheet-*")}).isEmpty());
+
+        // The marked area (rows 4 to 5, from column A) gives the query rows.
+        QCOMPARE(TakeDataArea(sheet, 4, 5, 1).constFirst().inn, QStringLiteral("0012345678"));
+        QCOMPARE(TakeDataArea(sheet, 4, 5, 1).constLast(), QueryRow({"87654321", "", "", "", ""}));
+    }
+
+    void aFileTheOfficeCannotOpenChangesNothing()
+    {
+        const QString file = path(QStringLiteral("broken.ods"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04", 4) + QByteArray(64, '\x01'));
+        f.close();
+        StringGridModel grid({});
+        grid.appendRows({{"1", "2", "3", "4", "5"}});
+        QList<QueryRow> loaded{{"kept", "", "", "", ""}};
+        SheetCells cells = sheetOf({{"old"}});
+        FakeInteraction ui;
+        bool previewShown = false;
+        try {
+            LoadODS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                    [&](const SheetCells &, QList<QueryRow> &) { return previewShown = true; });
+            QFAIL("a broken file was imported");
+        } catch (const TamblinError &e) {
+            QVERIFY2(e.message().startsWith(m_lng.lngCannotOpenFile.arg(file)), qPrintable(e.message()));
+        }
+        QVERIFY(!previewShown);
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.cell(0, 0), QStringLiteral("1"));
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(ui.dialogs.isEmpty());
+    }
+
+    void noApplicationGivesTheExcelMessage()
+    {
+        qputenv("TAMBLIN_SOFFICE", "/nonexistent/soffice.bin");
+        Automation::endApplications();
+        StringGridModel grid({});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        FakeInteraction ui;
+        LoadXLS(path(QStringLiteral("any.xls")), loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                [](const SheetCells &, QList<QueryRow> &) { return true; });
+        LoadODS(path(QStringLiteral("any.ods")), loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                [](const SheetCells &, QList<QueryRow> &) { return true; });
+        qunsetenv("TAMBLIN_SOFFICE");
+        QCOMPARE(ui.dialogs.size(), 2);
+        QCOMPARE(ui.dialogs.at(0).text, QStringLiteral("Потрібна установка Microsoft Excel"));
+        QCOMPARE(ui.dialogs.at(0).buttons, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
+        QCOMPARE(ui.dialogs.at(1).text, QStringLiteral("Потрібна установка LibreOffice"));
+        QCOMPARE(ui.dialogs.at(1).buttons, buttonBit(DialogButton::OK));
+        QCOMPARE(grid.rowCount(), 0);
+    }
+
+    void previewAcceptsCancelsAndRemembers()
+    {
+        QTemporaryDir programFolder;
+        SessionContext ctx;
+        ctx.ProgramFolder = programFolder.path() + QLatin1Char('/');
+        ctx.lang = m_lng;
+        TFormPreViewXLSGovQry preview(ctx);
+        auto *se1 = preview.findChild<QSpinBox *>(QStringLiteral("SE1"));
+        auto *se2 = preview.findChild<QSpinBox *>(QStringLiteral("SE2"));
+        auto *se3 = preview.findChild<QSpinBox *>(QStringLiteral("SE3"));
+        QVERIFY(se1 && se2 && se3);
+        const SheetCells five = sheetOf({{"h1", "h2", "h3", "h4", "h5"}, {"a", "b", "c", "d", "e"}, {"f", "g", "h", "i", "j"}});
+        const SheetCells one = sheetOf({{"x"}, {"y"}});
+
+        // Cancel with Button1, then with the close box: nothing taken, the boxes remembered.
+        for (const char *how : {"Button1", "close box"}) {
+            QList<QueryRow> rows{{"untouched", "", "", "", ""}};
+            QTimer::singleShot(0, &preview, [&, how] {
+                se1->setValue(2);
+                if (QByteArray(how) == "Button1")
+                    preview.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+                else
+                    preview.close();
+            });
+            QVERIFY(!preview.showPreview(five, rows));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(IniFile(ctx.ProgramFolder + QStringLiteral("SETTINGS.INI"))
+                         .readInteger(QStringLiteral("FormPreViewXLSGovQry"), QStringLiteral("StartRow"), 0), 2);
+        }
+
+        // Accepted: the box values came back from SETTINGS.INI, the green band follows them.
+        QList<QueryRow> rows;
+        QTimer::singleShot(0, &preview, [&] {
+            QCOMPARE(se1->value(), 2);
+            QCOMPARE(se2->value(), 3);
+            QVERIFY(preview.gridModel()->inArea(3, 1));
+            QVERIFY(!preview.gridModel()->inArea(2, 1));
+            QVERIFY(!preview.gridModel()->inArea(3, 6));
+            QCOMPARE(preview.gridModel()->data(preview.gridModel()->index(3, 1), Qt::BackgroundRole).value<QBrush>().color(),
+                     QColor(204, 255, 204));
+            preview.findChild<QPushButton *>(QStringLiteral("Button4"))->click();
+        });
+        QVERIFY(preview.showPreview(five, rows));
+        QCOMPARE(rows, (Rows{{"a", "b", "c", "d", "e"}, {"f", "g", "h", "i", "j"}}));
+
+        // A one-column sheet after a five-column one: the extra columns are empty.
+        QTimer::singleShot(0, &preview, [&] {
+            const PreviewGridModel *m = preview.gridModel();
+            QCOMPARE(m->columnCount(), 6);
+            QCOMPARE(m->rowCount(), 4);
+            QCOMPARE(m->data(m->index(2, 1)).toString(), QStringLiteral("x"));
+            for (int c = 2; c < 6; ++c)
+                QCOMPARE(m->data(m->index(2, c)).toString(), QString());
+            QCOMPARE(m->data(m->index(1, 5)).toString(), QStringLiteral("5"));
+            QCOMPARE(m->data(m->index(3, 0)).toString(), QStringLiteral("2"));
+            preview.findChild<QPushButton *>(QStringLiteral("Button4"))->click();
+        });
+        rows.clear();
+        QVERIFY(preview.showPreview(one, rows));
+        QCOMPARE(rows, (Rows{{"y", "", "", "", ""}}));
+    }
+
+    void exportReadsBackInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("savedName");
+        QTest::newRow("xls") << "Microsoft Excel" << "out-xls" << "out-xls.xls";
+        QTest::newRow("ods") << "LibreOffice Calc" << "out ods #1" << "out ods #1.ods";
+        QTest::newRow("xlsx") << "Microsoft Excel 2007" << "out-xlsx.xlsx" << "out-xlsx.xlsx";
+        QTest::newRow("ods in capitals") << "LibreOffice Calc" << "OUT.ODS" << "OUT.ODS.ods";
+    }
+    void exportReadsBackInEveryFormat()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, typedName);
+        QFETCH(QString, savedName);
+        QTemporaryDir programFolder;
+        StringGridModel grid({QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("№ свідоцтва"),
+                              QStringLiteral("Дата з"), QStringLiteral("Дата по")});
+        grid.appendRows({{"00123456", "0012345678", "100", "01.02.2016", "31.12.2016"}, {"Київ", "", "", "", ""}});
+        ExportTable table;
+        QString offered;
+        const SaveDialog dialog = [&](const QList<ExportEntry> &entries, const QString &) -> std::optional<SaveChoice> {
+            std::optional<SaveChoice> choice;
+            for (int i = 0; i < entries.size(); ++i) {
+                offered += entries.at(i).title + QLatin1Char('|');
+                if (entries.at(i).title == title)
+                    choice = SaveChoice{path(typedName), i + 1};
+            }
+            return choice;
+        };
+        // The INN column is hidden (width 0): it is left out and the others close up.
+        SaveTable(grid, {80, 0, 80, 80, 80}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("Firm"),
+                  path(QStringLiteral("scratch")), m_lng, dialog);
+        QCOMPARE(offered, QStringLiteral("Microsoft Excel|LibreOffice Calc|Microsoft Excel 2007|формат CSV (,)|формат CSV (;)|"));
+        const SheetCells back = ReadSheetCells(SpreadsheetApp::LibreOffice, path(savedName), path(QStringLiteral("scratch")), m_lng);
+        QCOMPARE(back.rows, 5);
+        QCOMPARE(back.columns, 5);
+        QCOMPARE(back.text(1, 1), QString());
+        QCOMPARE(back.text(3, 1), QString());
+        QCOMPARE(back.text(3, 2), QStringLiteral("ЄДРПОУ"));
+        QCOMPARE(back.text(3, 3), QStringLiteral("№ свідоцтва"));
+        QCOMPARE(back.text(4, 2), QStringLiteral("00123456"));
+        QCOMPARE(back.text(4, 4), QStringLiteral("01.02.2016"));
+        QCOMPARE(back.text(5, 2), QStringLiteral("Київ"));
+        QCOMPARE(IniFile(programFolder.filePath(QStringLiteral("FIRM_SETTINGS.INI")))
+                     .readString(QStringLiteral("Firm"), QStringLiteral("SaveTableGetCurrentDir"), QString()),
+                 m_dir.path() + QLatin1Char('/'));
+    }
+
+    void csvExportAndTheRememberedFolder()
+    {
+        QTemporaryDir programFolder;
+        const QString folder = programFolder.path() + QLatin1Char('/');
+        StringGridModel grid({QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН")});
+        grid.appendRows({{"001", "Київ;"}});
+        ExportTable table;
+        QStringList startFolders;
+        int entry = 0;
+        QString name;
+        const SaveDialog dialog = [&](const QList<ExportEntry> &entries, const QString &start) -> std::optional<SaveChoice> {
+            startFolders << start;
+            if (entry == 0)
+                return std::nullopt;
+            return SaveChoice{name, entry == 1 ? int(entries.size()) - 1 : int(entries.size())};
+        };
+        // Cancelled: nothing written, nothing remembered.
+        SaveTable(grid, {50, 50}, table, folder, QStringLiteral("A"), path(QStringLiteral("scratch")), m_lng, dialog);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("FIRM_SETTINGS.INI")));
+
+        QDir(m_dir.path()).mkpath(QStringLiteral("csv"));
+        name = path(QStringLiteral("csv/table"));
+        entry = 1;
+        SaveTable(grid, {50, 50}, table, folder, QStringLiteral("A"), path(QStringLiteral("scratch")), m_lng, dialog);
+        QFile comma(path(QStringLiteral("csv/table.csv")));
+        QVERIFY(comma.open(QIODevice::ReadOnly));
+        QCOMPARE(comma.readAll(), CodePage::fromUnicode(QStringLiteral("ЄДРПОУ,ІНН,\r\n001,Київ;,\r\n")));
+        comma.close();
+        entry = 2;
+        SaveTable(grid, {50, 50}, table, folder, QStringLiteral("A"), path(QStringLiteral("scratch")), m_lng, dialog);
+        QVERIFY(comma.open(QIODevice::ReadOnly));
+        QCOMPARE(comma.readAll(), CodePage::fromUnicode(QStringLiteral("ЄДРПОУ;ІНН;\r\n001;Київ;;\r\n")));
+        entry = 0;
+        SaveTable(grid, {50, 50}, table, folder, QStringLiteral("A"), path(QStringLiteral("scratch")), m_lng, dialog);
+        SaveTable(grid, {50, 50}, table, folder, QStringLiteral("B"), path(QStringLiteral("scratch")), m_lng, dialog);
+        QCOMPARE(startFolders, (QStringList{QString(), QString(), path(QStringLiteral("csv")) + QLatin1Char('/'),
+                                            path(QStringLiteral("csv")) + QLatin1Char('/'), QString()}));
+    }
+
+    void aFolderThatCannotBeWrittenLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ods") << "LibreOffice Calc";
+        QTest::newRow("csv") << "формат CSV (;)";
+    }
+    void aFolderThatCannotBeWrittenLeavesNothing()
+    {
+        QFETCH(QString, title);
+        QTemporaryDir programFolder;
+        StringGridModel grid({QStringLiteral("ЄДРПОУ")});
+        grid.appendRows({{"1"}});
+        ExportTable table;
+        // A folder nobody can create files in, not even root.
+        const QString target = QStringLiteral("/proc/tamblin-export");
+        const SaveDialog dialog = [&](const QList<ExportEntry> &entries, const QString &) -> std::optional<SaveChoice> {
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries.at(i).title == title)
+                    return SaveChoice{target, i + 1};
+            return std::nullopt;
+        };
+        try {
+            SaveTable(grid, {50}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("A"),
+                      path(QStringLiteral("scratch")), m_lng, dialog);
+            QFAIL("the export into /proc succeeded");
+        } catch (const TamblinError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Не вдалося записати файл /proc/tamblin-export")), qPrintable(e.message()));
+        }
+        QVERIFY(QDir(QStringLiteral("/proc")).entryList({QStringLiteral("tamblin-export*")}).isEmpty());
+        QVERIFY(QDir(path(QStringLiteral("scratch"))).entryList({QStringLiteral("export-*")}).isEmpty());
+        QVERIFY(!QFile::exists(programFolder.filePath(QStringLiteral("FIRM_SETTINGS.INI"))));
+    }
+
+    void exportTablePreparation()
+    {
+        StringGridModel grid({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        grid.appendRows({{"1", "2", "3"}});
+        ExportTable table;
+        PrepareExportTable(table, grid, {10, 0, 30});
+        QCOMPARE(table.cells, (QList<QStringList>{{"A", "C"}, {"1", "3"}}));
+        QCOMPARE(table.widths, (QList<int>{10, 30}));
+        DeleteGridColumn(table, 0);
+        QCOMPARE(table.cells, (QList<QStringList>{{"C"}, {"3"}}));
+        QCOMPARE(ExportFormats(false, false).size(), 2);
+        QCOMPARE(ApplyExtensionRule(QStringLiteral("a.CSV"), ExportFormat::CsvComma), QStringLiteral("a.CSV.csv"));
+        QCOMPARE(ApplyExtensionRule(QStringLiteral("a.xls"), ExportFormat::Xls), QStringLiteral("a.xls"));
+    }
+};
+
+QTEST_MAIN(TstSpreadsheets)
+#include "tst_spreadsheets.moc"
