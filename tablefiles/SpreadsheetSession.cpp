@@ -36,7 +36,7 @@ AutomationPtr OfficeSession::MakePropertyValue(const QString &name, const QVaria
 
 AutomationPtr OfficeSession::load(const QString &fileName, bool readOnly, const LanguageTable &lng)
 {
-    const QString cannot = lng.lngCannotOpenFile.arg(QDir::toNativeSeparators(fileName));
+    const QString cannot = lng.lngCannotOpenFile + QDir::toNativeSeparators(fileName);
     AutomationPtr doc;
     try {
         // Hidden: a headless office must not build a visible view; read-only leaves no lock file.

@@ -82,7 +82,7 @@ void writeWhole(const QString &fileName, const QByteArray &data, const LanguageT
     QSaveFile file(fileName);
     // Straight into the target when the folder allows no temporary file beside it would fail too.
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw TamblinError(lng.lngCannotWriteFile.arg(QDir::toNativeSeparators(fileName)) + QStringLiteral("\n")
+        throw TamblinError(lng.lngCannotWriteFile + QDir::toNativeSeparators(fileName) + QStringLiteral("\n")
                            + file.errorString());
 }
 
@@ -252,5 +252,5 @@ void SaveTable(const QAbstractItemModel &grid, const QList<int> &columnWidths, E
     IniFile ini(firmFile);
     ini.writeString(firm, key, QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()) + QDir::separator());
     if (!ini.save())
-        throw TamblinError(lng.lngCannotWriteFile.arg(QDir::toNativeSeparators(firmFile)));
+        throw TamblinError(lng.lngCannotWriteFile + QDir::toNativeSeparators(firmFile));
 }

@@ -46,7 +46,6 @@ struct LanguageTable
     QString lngNeedExcel;
     QString lngNeedLibreOffice;
     QString lngCannotOpenFile;
-    QString lngCannotWriteFile;
     QString lngSettingsForFirm;
     QString lngBranchSeparator;
     QString lngDbFile;

@@ -215,7 +215,7 @@ private slots:
                     [&](const SheetCells &, QList<QueryRow> &) { return previewShown = true; });
             QFAIL("a broken file was imported");
         } catch (const TamblinError &e) {
-            QVERIFY2(e.message().startsWith(m_lng.lngCannotOpenFile.arg(file)), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(m_lng.lngCannotOpenFile + file), qPrintable(e.message()));
         }
         QVERIFY(!previewShown);
         QCOMPARE(grid.rowCount(), 1);
