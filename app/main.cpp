@@ -1,7 +1,7 @@
 #include "app/TamblinApplication.h"
-#include "platform/Automation.h"
 #include "dbserver/forms/TFormInputPathFBBase.h"
 #include "dbserver/forms/TFormScanPort.h"
+#include "platform/Automation.h"
 #include "selection/forms/TFormLoadFromIS.h"
 #include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
