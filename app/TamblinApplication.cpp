@@ -1,5 +1,6 @@
 #include "app/TamblinApplication.h"
 
+#include "platform/Secrets.h"
 #include "platform/TamblinError.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -29,8 +30,10 @@ bool TamblinApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
-void TamblinApplication::report(const QString &message)
+void TamblinApplication::report(const QString &text)
 {
+    // Errors of any origin, not only ours, may carry a password a component echoed.
+    const QString message = Secrets::scrub(text);
     // A failure while the report itself is shown must not recurse.
     if (m_reporting)
         return;

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "platform/Secrets.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 // The one exception type for failures of outside components (automation server, database,
 // file layer). It ends the running operation; the application's notify() shows its message
-// through the general error report and the program goes on.
+// through the general error report and the program goes on. Known passwords in the message
+// become "***" (Secrets), whoever wrote the text.
 class TamblinError : public std::runtime_error
 {
 public:
-    explicit TamblinError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit TamblinError(const QString &message) : TamblinError(Secrets::scrub(message), 0) {}
     QString message() const { return m_message; }
 
 private:
+    TamblinError(const QString &scrubbed, int)
+        : std::runtime_error(scrubbed.toStdString()), m_message(scrubbed) {}
     QString m_message;
 };

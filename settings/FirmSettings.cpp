@@ -1,5 +1,6 @@
 #include "settings/FirmSettings.h"
 
+#include "platform/Secrets.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordCodec.h"
 
@@ -70,5 +71,7 @@ TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,
         DecryptSetting(ini.readString(s, QStringLiteral("Pass_1c"), QString()), passPhrase,
                        keyBits);
     c.Typ_1C = ini.readString(s, QStringLiteral("Typ_1C"), QString());
+    Secrets::remember(c.Pass_Medoc);
+    Secrets::remember(c.Pass_1c);
     return c;
 }

@@ -1,5 +1,6 @@
 #include "settings/ProgramSettings.h"
 
+#include "platform/Secrets.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 
@@ -26,5 +27,7 @@ ProgramSettings ReadProgramSettings(const QString &programFolder)
     const int pollMs = ini.readInteger(section, QStringLiteral("MedocStartPollMs"), settings.medocStartPollMs);
     if (pollMs > 0)
         settings.medocStartPollMs = pollMs;
+    Secrets::remember(settings.passPhrase);
+    Secrets::remember(settings.dbPassword);
     return settings;
 }

@@ -3,6 +3,7 @@
 #include "platform/AutomationDispatchObject.h"
 #include "platform/AutomationProtocol.h"
 #include "platform/AutomationServer.h"
+#include "platform/Secrets.h"
 #include "platform/TamblinError.h"
 
 #include <QCoreApplication>
@@ -288,6 +289,7 @@ private slots:
     void unfitFolderIsRefused_data();
     void unfitFolderIsRefused();
     void squatterReceivesNothing();
+    void echoedPasswordsAreHidden();
     void foreignClientIsRefused();
     void toText_data();
     void toText();
@@ -870,6 +872,25 @@ void TestAutomation::foreignClientIsRefused()
     AutomationPtr calc = Automation::create(progId);
     QVERIFY(calc);
     QCOMPARE(calc->call(QStringLiteral("Add"), {2, 2}).toInt(), 4);
+}
+
+void TestAutomation::echoedPasswordsAreHidden()
+{
+    const QString secret = QStringLiteral("Pa55-Ромашка");
+    Secrets::remember(secret);
+    ServerThread server;
+    AutomationPtr calc = Automation::create(progId);
+    QVERIFY(calc);
+    QString seen;
+    try {
+        // The server names the unknown member in its error; here the member is the password.
+        calc->call(secret, {});
+    } catch (const TamblinError &e) {
+        seen = e.message() + QString::fromStdString(e.what());
+    }
+    Secrets::forgetAll();
+    QVERIFY2(seen.contains(QStringLiteral("Calculator.***: Unknown name.")), qPrintable(seen));
+    QVERIFY2(!seen.contains(secret), qPrintable(seen));
 }
 
 void TestAutomation::toText_data()

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QThread>
 #include <QUuid>
+
+#include <cstdio>
 
 // One transfer from the command line against the M.E.Doc stand-in: the program starts the
 // stand-in, writes the query document through automation, asks the user to close M.E.Doc,
@@ -106,9 +109,12 @@ private slots:
     void commandLineTransfer()
     {
         const QString passPhrase = QStringLiteral("copperlanternsdriftnow");
+        const QString medocPassword = QStringLiteral("pw 1-Пароль");
+        const QString onecPassword = QStringLiteral("1C-Пароль-8");
         const QByteArray firmSection =
             "[ТОВ \"Ромашка\"]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + m_sandbox->folder().toUtf8()
-            + "/ezvit.exe\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(QStringLiteral("pw 1"), passPhrase).toUtf8()
+            + "/ezvit.exe\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(medocPassword, passPhrase).toUtf8()
+            + "\nLogin_1c=buh\nPass_1c=" + EncryptSetting(onecPassword, passPhrase).toUtf8()
             + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n";
         write(QStringLiteral("FIRM_SETTINGS.INI"), "; supplied by the administrator\n" + firmSection);
         const QByteArray settingsBefore = "[FormGovQry]\nLeft=10\nTop=20\nfirm_name=Інша\n[Form1]\nLanguage=uk\n";
@@ -121,7 +127,8 @@ private slots:
 
         m_tamblin = new QProcess;
         m_tamblin->setProcessEnvironment(environment());
-        m_tamblin->setProcessChannelMode(QProcess::ForwardedChannels);
+        // Kept, to be searched for the passwords with the files.
+        m_tamblin->setProcessChannelMode(QProcess::MergedChannels);
         m_tamblin->start(qEnvironmentVariable("TAMBLIN_BINARY_DIR") + QStringLiteral("/app/tamblin"),
                          {QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
                           QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
@@ -140,6 +147,29 @@ private slots:
         QVERIFY(closeWhenShown(QStringLiteral("Інформація"), 10000));
         QVERIFY(m_tamblin->waitForFinished(20000));
         QCOMPARE(m_tamblin->exitCode(), 0);
+        const QByteArray output = m_tamblin->readAll();
+        std::fputs(output.constData(), stdout);
+
+        // The decoded passwords went to M.E.Doc's arguments only: no file of the program's
+        // folder (settings, scratch folder) and none of its output holds them.
+        const QStringList secrets{medocPassword, onecPassword, QStringLiteral("plumbrook")};
+        QStringList files;
+        QDirIterator it(m_program->path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        QVERIFY(files.contains(path(QStringLiteral("SETTINGS.INI"))));
+        for (const QString &secret : secrets) {
+            const QList<QByteArray> forms{secret.toUtf8(),
+                                          QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)};
+            for (const QByteArray &form : forms) {
+                QVERIFY2(!output.contains(form), qPrintable(QStringLiteral("the output holds %1").arg(secret)));
+                for (const QString &file : std::as_const(files)) {
+                    QFile f(file);
+                    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+                    QVERIFY2(!f.readAll().contains(form), qPrintable(QStringLiteral("%1 holds %2").arg(file, secret)));
+                }
+            }
+        }
 
         QVERIFY(!QFile::exists(path(QStringLiteral("rows.txt"))));
         QVERIFY(!QFile::exists(path(QStringLiteral("firm.txt"))));
@@ -161,7 +191,7 @@ private slots:
             if (e.value(QStringLiteral("event")).toString() == QLatin1String("start"))
                 starts << e;
         QCOMPARE(starts.size(), 2);
-        const QVariantList login{"-user", "demo", "-pass", "pw 1", "-org", "12345678", "-dept", "0"};
+        const QVariantList login{"-user", "demo", "-pass", medocPassword, "-org", "12345678", "-dept", "0"};
         QCOMPARE(starts.at(0).value(QStringLiteral("args")).toArray().toVariantList(), login);
         QCOMPARE(starts.at(1).value(QStringLiteral("args")).toArray().toVariantList(), login);
 
