@@ -1,0 +1,75 @@
+// The automation protocol decoder, fed what a hostile peer may send: frames, requests and
+// responses. Whatever decodes encodes again and decodes to the same.
+#include "FuzzTarget.h"
+
+#include "platform/Automation.h"
+#include "platform/AutomationProtocol.h"
+#include "platform/TamblinError.h"
+
+using namespace AutomationProtocol;
+
+namespace {
+
+QVariant noObject(quint64, const QString &)
+{
+    return QVariant();
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = fuzzBytes(data, size);
+    try {
+        QByteArray buffer = bytes;
+        QByteArray payload;
+        while (takeFrame(buffer, payload))
+            FUZZ_CHECK(quint32(payload.size()) <= maxFrameSize);
+    } catch (const TamblinError &) {
+    }
+    try {
+        const Request request = decodeRequest(bytes, noObject);
+        FUZZ_CHECK(quint32(request.args.size()) <= maxArguments);
+        const Request again = decodeRequest(encodeRequest(request, {}), noObject);
+        FUZZ_CHECK(again.op == request.op && again.id == request.id && again.member == request.member
+                   && again.args.size() == request.args.size());
+    } catch (const TamblinError &) {
+    }
+    try {
+        const Response response = decodeResponse(bytes, noObject);
+        FUZZ_CHECK(quint32(response.refs.size()) <= maxArguments);
+        const Response again = decodeResponse(encodeResponse(response, {}), noObject);
+        FUZZ_CHECK(again.id == response.id && again.error == response.error && again.refs == response.refs);
+    } catch (const TamblinError &) {
+    }
+    return 0;
+}
+
+QList<QByteArray> fuzzSeeds()
+{
+    Request call;
+    call.op = Op::Call;
+    call.id = 3;
+    call.handle = 1;
+    call.member = QStringLiteral("OpenOrCreateByExDocID");
+    call.args = {QStringLiteral("P2000201"), 0, QDateTime(QDate(2016, 3, 1), QTime(10, 0)), Automation::omitted(),
+                 Automation::byRef(AutomationRef(QStringLiteral("ex-id"))), 1,
+                 QVariantList{1, QStringLiteral("two"), QVariantList{QVariant()}}, QByteArray("\x00\x01", 2)};
+    Request create;
+    create.op = Op::Create;
+    create.id = 1;
+    create.member = QStringLiteral("medoc.ZApplication");
+    Response done;
+    done.id = 3;
+    done.result = QStringLiteral("Запит");
+    done.refs = {{4, QStringLiteral("new-id")}};
+    Response failed;
+    failed.status = Status::Failed;
+    failed.id = 9;
+    failed.error = QStringLiteral("Unknown name.");
+    failed.result = 2.5;
+    const QByteArray callBytes = encodeRequest(call, {});
+    return {callBytes, frame(callBytes), encodeRequest(create, {}), frame(encodeRequest(create, {})),
+            encodeResponse(done, {}), encodeResponse(failed, {}), frame(encodeResponse(done, {})),
+            QByteArray("\xff\xff\xff\xff", 4)};
+}
