@@ -103,17 +103,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     const QByteArray after = f.readAll();
 
-    QList<Line> old = linesOf(before);
-    QList<Line> now = linesOf(after);
-    // A last line without a terminator may gain one when something is added after it.
-    if (!old.isEmpty() && old.last().eol.isEmpty() && now.size() > old.size())
-        old.last().eol = now.at(old.size() - 1).eol;
     const auto untouched = [&](QList<Line> lines, int &removed) {
         removed = int(lines.removeIf([&](const Line &l) { return touchable(l, section, key); }));
         return lines;
     };
     int removedOld = 0, removedNow = 0;
-    FUZZ_CHECK(untouched(old, removedOld) == untouched(now, removedNow));
+    const QList<Line> old = untouched(linesOf(before), removedOld);
+    const QList<Line> now = untouched(linesOf(after), removedNow);
+    FUZZ_CHECK(old.size() == now.size());
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        // The file's last line, when it had no terminator, may gain one as lines go after it:
+        // its bytes stay, followed by a line end (a CR it ended with then reads as part of it).
+        if (i == old.size() - 1 && old.at(i).eol.isEmpty()) {
+            const QByteArray bytes = now.at(i).text + now.at(i).eol;
+            FUZZ_CHECK(bytes.startsWith(old.at(i).text));
+            const QByteArray rest = bytes.mid(old.at(i).text.size());
+            FUZZ_CHECK(rest.isEmpty() || rest == "\n" || rest == "\r\n");
+            continue;
+        }
+        FUZZ_CHECK(old.at(i) == now.at(i));
+    }
     FUZZ_CHECK(removedNow - removedOld <= 2 && removedNow >= removedOld);
     FUZZ_CHECK(IniFile(path).readString(section, key, QString()) == value);
     return 0;
