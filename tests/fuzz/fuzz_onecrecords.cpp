@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(fuzzBytes(data, size));
-    const TSelectDokum records = decodeRecords(text);
+    const TSelectDokum records = OneC::decodeRecords(text);
     FUZZ_CHECK(records.size() <= text.count(u'\n') + text.count(u'\r') + 1);
     return 0;
 }
