@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
+#include "support/FirebirdFixture.h"
 #include "support/LoopbackPorts.h"
 
 #include <QLabel>
@@ -342,16 +343,20 @@ void TestFormScanPort::destroyedMidScan()
 
 void TestFormScanPort::findsFirebirdServer()
 {
-    if (!loopbackPortOpen(3050))
-        QSKIP("the Firebird server is not listening on 127.0.0.1:3050");
-    m_ctx->Connect.Medoc_server = QStringLiteral("127.0.0.1/3051");
+    const int port = FirebirdFixture::serverPort();
+    const QString portText = QString::number(port);
+    if (!loopbackPortOpen(port))
+        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+    m_ctx->Connect.Medoc_server = QStringLiteral("127.0.0.1/%1").arg(port + 1);
     m_form->show();
+    child<QSpinBox>("SpinEdit1")->setValue(port - 2);
+    child<QSpinBox>("SpinEdit2")->setValue(port + 2);
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     waitForIdle();
-    QVERIFY(listed().contains(QStringLiteral("3050")));
-    child<QTableWidget>("SG1")->setCurrentCell(int(listed().indexOf(QStringLiteral("3050"))), 0);
+    QVERIFY(listed().contains(portText));
+    child<QTableWidget>("SG1")->setCurrentCell(int(listed().indexOf(portText)), 0);
     QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
-    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("127.0.0.1/3050"));
+    QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("127.0.0.1/") + portText);
 }
 
 QTEST_MAIN(TestFormScanPort)

@@ -1,4 +1,5 @@
 #include "dbserver/PortScanner.h"
+#include "support/FirebirdFixture.h"
 #include "support/LoopbackPorts.h"
 
 #include <QDir>
@@ -147,14 +148,15 @@ void TestPortScanner::hostGivenAsName()
 
 void TestPortScanner::firebirdServerPort()
 {
-    if (!portOpen(3050))
-        QSKIP("the Firebird server is not listening on 127.0.0.1:3050");
+    const int port = FirebirdFixture::serverPort();
+    if (!portOpen(port))
+        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
     Recorder rec;
     PortScanner scanner;
-    QCOMPARE(scanner.scan(QStringLiteral("127.0.0.1"), 3048, 3052, 300, {}, rec.onPort(), rec.onFound()),
+    QCOMPARE(scanner.scan(QStringLiteral("127.0.0.1"), port - 2, port + 2, 300, {}, rec.onPort(), rec.onFound()),
              PortScanOutcome::Finished);
-    QCOMPARE(rec.tried, range(3048, 3052));
-    QVERIFY(rec.found.contains(3050));
+    QCOMPARE(rec.tried, range(port - 2, port + 2));
+    QVERIFY(rec.found.contains(port));
 }
 
 void TestPortScanner::badServer_data()

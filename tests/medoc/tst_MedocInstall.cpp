@@ -293,6 +293,8 @@ private slots:
         rig.link.showServerPathWindow = [&] {
             serverSeen = rig.connect.Medoc_server;
             rig.connect.Medoc_baza = path;
+            // The user corrects the port where the test run's server listens elsewhere.
+            rig.connect.Medoc_server = FirebirdFixture::serverAddress();
         };
         DetectMedocDatabase(rig.link);
         // The port of the config file is not used: detection proposes 3050.
@@ -300,7 +302,7 @@ private slots:
         QVERIFY(!rig.unreachable);
         QVERIFY(rig.ui.dialogs.isEmpty());
         QCOMPARE(rig.savedKey("Medoc_baza"), path);
-        QCOMPARE(rig.savedKey("Medoc_server"), QStringLiteral("127.0.0.1/3050"));
+        QCOMPARE(rig.savedKey("Medoc_server"), FirebirdFixture::serverAddress());
     }
 
     void detectWorkstationWithoutHost()

@@ -1,5 +1,6 @@
 #include "FirebirdFixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,19 @@
 namespace {
 
 constexpr int isqlTimeoutMs = 60000;
+constexpr int stopTimeoutMs = 10000;
+
+// Ends an isql-fb that did not end by itself: SIGTERM first, SIGKILL only when that is ignored.
+void stopIsql(QProcess &isql)
+{
+    if (isql.state() == QProcess::NotRunning)
+        return;
+    isql.terminate();
+    if (!isql.waitForFinished(stopTimeoutMs)) {
+        isql.kill();
+        isql.waitForFinished(stopTimeoutMs);
+    }
+}
 
 const QFileDevice::Permissions openToAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
@@ -67,16 +81,31 @@ QString FirebirdFixture::password()
     return fromEnv.isEmpty() ? QStringLiteral("plumbrook") : fromEnv;
 }
 
+int FirebirdFixture::serverPort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("TAMBLIN_FIREBIRD_PORT", &ok);
+    return ok && port > 0 && port < 65536 ? port : 3050;
+}
+
 bool FirebirdFixture::serverRunning()
 {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), 3050);
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(serverPort()));
     return socket.waitForConnected(3000);
 }
 
 QString FirebirdFixture::serverMissingMessage()
 {
-    return QStringLiteral("no Firebird server on 127.0.0.1:3050 (run scripts/start-firebird.sh)");
+    return QStringLiteral("no Firebird server on 127.0.0.1:%1 (run the tests through "
+                          "scripts/test.sh, or start the shared one with scripts/start-firebird.sh)")
+        .arg(serverPort());
+}
+
+QString FirebirdFixture::lockFolder()
+{
+    const QString lock = qEnvironmentVariable("FIREBIRD_LOCK");
+    return lock.isEmpty() ? QStringLiteral("/tmp/firebird") : lock;
 }
 
 QString FirebirdFixture::isqlProgram()
@@ -99,9 +128,13 @@ bool FirebirdFixture::runIsql(const QStringList &arguments, const QString &input
     isql.write(input.toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(isqlTimeoutMs)) {
-        isql.kill();
-        isql.waitForFinished();
-        m_error = QStringLiteral("isql-fb did not finish");
+        const QString partial = QString::fromUtf8(isql.readAll()).trimmed();
+        stopIsql(isql);
+        m_error = QStringLiteral("isql-fb %1 did not finish within %2 s (lock folder %3); its input:\n%4%5")
+                      .arg(arguments.join(QLatin1Char(' ')))
+                      .arg(isqlTimeoutMs / 1000)
+                      .arg(lockFolder(), input,
+                           partial.isEmpty() ? QString() : QStringLiteral("\nits output: ") + partial);
         return false;
     }
     const QString output = QString::fromUtf8(isql.readAll());
@@ -175,10 +208,13 @@ bool FirebirdFixture::holdOpen(const QString &database)
     // The answer to a statement proves the attachment exists.
     m_holder->write("select 'attached' || 'now' from rdb$database;\n");
     QByteArray output;
+    QDeadlineTimer deadline(isqlTimeoutMs);
     while (!output.contains("attachednow")) {
-        if (!m_holder->waitForReadyRead(isqlTimeoutMs)) {
-            m_error = QStringLiteral("isql-fb did not attach %1: %2")
-                          .arg(database, QString::fromUtf8(output + m_holder->readAll()));
+        if (!m_holder->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            m_error = QStringLiteral("isql-fb did not attach %1 within %2 s (lock folder %3): %4")
+                          .arg(database)
+                          .arg(isqlTimeoutMs / 1000)
+                          .arg(lockFolder(), QString::fromUtf8(output + m_holder->readAll()));
             releaseHold();
             return false;
         }
@@ -196,11 +232,13 @@ void FirebirdFixture::releaseHold()
 {
     if (!m_holder)
         return;
+    // End of input is isql-fb's own way to detach and end.
     if (m_holder->state() != QProcess::NotRunning) {
         m_holder->closeWriteChannel();
         if (!m_holder->waitForFinished(isqlTimeoutMs)) {
-            m_holder->kill();
-            m_holder->waitForFinished();
+            qWarning("isql-fb holding a database did not end within %d s of its input closing",
+                     isqlTimeoutMs / 1000);
+            stopIsql(*m_holder);
         }
     }
     m_holder.reset();

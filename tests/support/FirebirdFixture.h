@@ -23,8 +23,9 @@
 //     db.setTarget(path, QString());                        // embedded engine
 //     db.setTarget(path, FirebirdFixture::serverAddress()); // through the server
 //
-// The server is started by scripts/start-firebird.sh; tests that need it check serverRunning()
-// and skip with its message otherwise. holdOpen() keeps a database attached by a child isql-fb
+// The server is the run's own (scripts/with-private-firebird.sh, port TAMBLIN_FIREBIRD_PORT), or
+// else the shared one on 3050 of scripts/start-firebird.sh; tests that need it check
+// serverRunning() and skip with its message otherwise. holdOpen() keeps a database attached by a child isql-fb
 // process, as a running M.E.Doc does: the embedded engine's exclusive lock then makes every
 // other connection to that file fail until releaseHold().
 class FirebirdFixture
@@ -54,11 +55,15 @@ public:
     static QString schemaPath();
     // The database password: TAMBLIN_DB_PASSWORD, else "plumbrook".
     static QString password();
+    // The server's port: TAMBLIN_FIREBIRD_PORT, else 3050.
+    static int serverPort();
     // The server in Medoc_server form.
-    static QString serverAddress() { return QStringLiteral("127.0.0.1/3050"); }
+    static QString serverAddress() { return QStringLiteral("127.0.0.1/%1").arg(serverPort()); }
     static bool serverRunning();
     static QString serverMissingMessage();
     static QString isqlProgram();
+    // The engine's lock folder in use: FIREBIRD_LOCK, else the shared /tmp/firebird.
+    static QString lockFolder();
 
 private:
     bool runIsql(const QStringList &arguments, const QString &input);
