@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -23,7 +24,9 @@ void SandboxJournal::write(const QJsonObject &entry)
 
 void SandboxJournal::start(const QStringList &arguments)
 {
+    // The process id lets a test end a copy that another program started.
     write({{QStringLiteral("event"), QStringLiteral("start")},
+           {QStringLiteral("pid"), QCoreApplication::applicationPid()},
            {QStringLiteral("args"), QJsonArray::fromStringList(arguments)}});
 }
 

@@ -28,6 +28,18 @@ void onTerminationSignal(int)
     const char byte = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
 }
+
+bool catchTerminationSignals()
+{
+    if (::pipe(g_signalPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    return true;
+}
 } // namespace
 
 namespace {
@@ -99,6 +111,9 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // Caught from before the database is opened: the default action would end the program
+    // with the embedded engine's locks held.
+    const bool signalsCaught = catchTerminationSignals();
     const QString folder = QCoreApplication::applicationDirPath();
     SandboxJournal journal;
     if (!journal.open(folder + QStringLiteral("/journal.jsonl")))
@@ -160,14 +175,10 @@ int main(int argc, char **argv)
     }
 
     // A termination request ends the program as closing its window does: the database is
-    // released and the journal gets its exit line.
+    // released and the journal gets its exit line. A request that came before the window was
+    // up waits in the pipe.
     std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (::pipe(g_signalPipe) == 0) {
-        struct sigaction action = {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
+    if (signalsCaught) {
         signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &window, [&] {
             char byte = 0;

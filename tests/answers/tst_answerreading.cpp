@@ -128,7 +128,7 @@ void TestAnswerReading::initTestCase()
 void TestAnswerReading::cleanupTestCase()
 {
     if (m_run)
-        QVERIFY(m_run->quit());
+        QVERIFY2(m_run->quit(), qPrintable(m_run->errorString()));
     m_run.reset();
 }
 
@@ -416,7 +416,7 @@ void TestAnswerReading::taxServiceAnswerOfTheStandIn()
     const auto restoreScope = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
     SandboxRun run;
     QVERIFY2(run.install(QStringLiteral(ANSWERS_SEED)), qPrintable(run.errorString()));
-    QVERIFY(run.start({QStringLiteral("--answer-query"), QStringLiteral("301")}));
+    QVERIFY2(run.start({QStringLiteral("--answer-query"), QStringLiteral("301")}), qPrintable(run.errorString()));
     QVERIFY2(run.waitForServer(), qPrintable(run.errorString()));
 
     // The answer is made now, so it belongs to this month's period.
@@ -466,7 +466,7 @@ void TestAnswerReading::taxServiceAnswerOfTheStandIn()
         if (missing.contains(edrpou))
             QCOMPARE(missing.count(edrpou), 2);
     }
-    QVERIFY(run.quit());
+    QVERIFY2(run.quit(), qPrintable(run.errorString()));
 }
 
 void TestAnswerReading::queryWrittenTodayIsListed()
@@ -477,7 +477,7 @@ void TestAnswerReading::queryWrittenTodayIsListed()
     const auto restoreScope = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
     SandboxRun run;
     QVERIFY2(run.install(QStringLiteral(ANSWERS_SEED)), qPrintable(run.errorString()));
-    QVERIFY(run.start());
+    QVERIFY2(run.start(), qPrintable(run.errorString()));
     QVERIFY2(run.waitForServer(), qPrintable(run.errorString()));
 
     FakeInteraction ui;
@@ -496,7 +496,7 @@ void TestAnswerReading::queryWrittenTodayIsListed()
     StringGridModel grid(gridTitles());
     QVERIFY(LoadCertificateRows(firm(), list.at(0).Code, grid, QStringLiteral("0"), language(QStringLiteral("uk")), ui));
     QCOMPARE(gridRows(grid), (Rows{{"12121212", "", "", "", ""}, {"34343434", "343434343434", "5", "01.02.2016", ""}}));
-    QVERIFY(run.quit());
+    QVERIFY2(run.quit(), qPrintable(run.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestAnswerReading)

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -12,9 +13,17 @@ SandboxRun::SandboxRun()
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
+namespace {
+constexpr int installTimeoutMs = 120000;
+constexpr int startTimeoutMs = 30000;
+constexpr int serverTimeoutMs = 60000;
+constexpr int quitTimeoutMs = 60000;
+constexpr int stopStepMs = 15000;
+}
+
 SandboxRun::~SandboxRun()
 {
-    kill();
+    stop();
 }
 
 bool SandboxRun::install(const QString &seed)
@@ -25,8 +34,20 @@ bool SandboxRun::install(const QString &seed)
     if (!seed.isEmpty())
         arguments << QStringLiteral("--seed") << seed;
     installer.start(QStringLiteral(MEDOC_SANDBOX), arguments);
-    if (!installer.waitForFinished(120000) || installer.exitStatus() != QProcess::NormalExit
-        || installer.exitCode() != 0) {
+    if (!installer.waitForFinished(installTimeoutMs)) {
+        const QString output = QString::fromLocal8Bit(installer.readAll());
+        installer.terminate();
+        if (!installer.waitForFinished(stopStepMs)) {
+            installer.kill();
+            installer.waitForFinished(stopStepMs);
+        }
+        m_error = QStringLiteral("medoc-sandbox --install %1 did not finish within %2 s: %3")
+                      .arg(folder())
+                      .arg(installTimeoutMs / 1000)
+                      .arg(output);
+        return false;
+    }
+    if (installer.exitStatus() != QProcess::NormalExit || installer.exitCode() != 0) {
         m_error = QStringLiteral("install failed: ") + QString::fromLocal8Bit(installer.readAll());
         return false;
     }
@@ -36,8 +57,8 @@ bool SandboxRun::install(const QString &seed)
 bool SandboxRun::start(const QStringList &arguments)
 {
     m_process.start(folder() + QStringLiteral("/ezvit.exe"), QStringList{QStringLiteral("--control-stdin")} + arguments);
-    if (!m_process.waitForStarted(30000)) {
-        m_error = m_process.errorString();
+    if (!m_process.waitForStarted(startTimeoutMs)) {
+        m_error = QStringLiteral("the stand-in %1/ezvit.exe did not start: %2").arg(folder(), m_process.errorString());
         return false;
     }
     return true;
@@ -45,32 +66,114 @@ bool SandboxRun::start(const QStringList &arguments)
 
 bool SandboxRun::waitForServer()
 {
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(serverTimeoutMs);
     while (!deadline.hasExpired()) {
-        if (m_process.state() != QProcess::Running)
+        if (m_process.state() != QProcess::Running) {
+            m_error = QStringLiteral("the stand-in in %1 ended before medoc.ZApplication answered").arg(folder());
             return false;
+        }
         if (Automation::create(QStringLiteral("medoc.ZApplication")))
             return true;
         QTest::qWait(50);
     }
+    m_error = QStringLiteral("medoc.ZApplication of the stand-in in %1 did not answer within %2 s")
+                  .arg(folder())
+                  .arg(serverTimeoutMs / 1000);
     return false;
 }
 
 bool SandboxRun::quit()
 {
-    if (m_process.state() != QProcess::Running)
+    if (m_process.state() != QProcess::Running) {
+        m_error = QStringLiteral("the stand-in in %1 was not running when asked to close").arg(folder());
         return false;
+    }
     m_process.write("quit\n");
     m_process.closeWriteChannel();
-    return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit
-           && m_process.exitCode() == 0;
+    if (!m_process.waitForFinished(quitTimeoutMs)) {
+        m_error = QStringLiteral("the stand-in in %1 did not close within %2 s of the close request")
+                      .arg(folder())
+                      .arg(quitTimeoutMs / 1000);
+        return false;
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        m_error = QStringLiteral("the stand-in in %1 ended with %2 after the close request")
+                      .arg(folder(), m_process.exitStatus() == QProcess::NormalExit
+                                         ? QStringLiteral("exit code %1").arg(m_process.exitCode())
+                                         : QStringLiteral("a crash"));
+        return false;
+    }
+    return true;
+}
+
+void SandboxRun::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    if (m_process.state() == QProcess::Running) {
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (m_process.waitForFinished(stopStepMs))
+            return;
+        m_process.terminate();
+        if (m_process.waitForFinished(stopStepMs))
+            return;
+    }
+    qWarning("the stand-in in %s took neither the close request nor SIGTERM; killing it",
+             qPrintable(folder()));
+    kill();
 }
 
 void SandboxRun::kill()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(30000);
+        if (!m_process.waitForFinished(stopStepMs))
+            qWarning("the killed stand-in in %s did not end within %d s", qPrintable(folder()),
+                     stopStepMs / 1000);
+    }
+}
+
+namespace {
+
+bool runsProgram(qint64 pid, const QString &program)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return !exe.isEmpty() && QFileInfo(exe).canonicalFilePath() == QFileInfo(program).canonicalFilePath();
+}
+
+bool signalProcess(qint64 pid, const char *signal)
+{
+    return QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-%1").arg(QLatin1String(signal)),
+                                                      QString::number(pid)}) == 0;
+}
+
+} // namespace
+
+void SandboxRun::stopStartedCopies()
+{
+    const QString program = folder() + QStringLiteral("/ezvit.exe");
+    QList<qint64> running;
+    for (const QJsonObject &entry : journal()) {
+        const qint64 pid = entry.value(QStringLiteral("pid")).toInteger();
+        if (entry.value(QStringLiteral("event")).toString() != QLatin1String("start") || pid <= 0
+            || pid == m_process.processId() || !runsProgram(pid, program))
+            continue;
+        if (signalProcess(pid, "TERM"))
+            running.append(pid);
+    }
+    QDeadlineTimer deadline(stopStepMs);
+    while (!running.isEmpty() && !deadline.hasExpired()) {
+        running.removeIf([&](qint64 pid) { return !runsProgram(pid, program); });
+        if (!running.isEmpty())
+            QTest::qWait(50);
+    }
+    for (const qint64 pid : std::as_const(running)) {
+        if (!runsProgram(pid, program))
+            continue;
+        qWarning("the stand-in %lld of %s did not end within %d s of SIGTERM; killing it", pid,
+                 qPrintable(folder()), stopStepMs / 1000);
+        signalProcess(pid, "KILL");
     }
 }
 

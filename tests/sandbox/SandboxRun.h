@@ -19,11 +19,22 @@ public:
     bool install(const QString &seed = QStringLiteral(SANDBOX_SEED));
     // Starts <folder>/ezvit.exe with --control-stdin and the given arguments.
     bool start(const QStringList &arguments = {});
-    // Waits until medoc.ZApplication answers; false when the process ended or 60 s passed.
+    // Waits until medoc.ZApplication answers; false (errorString() names what was awaited)
+    // when the process ended or 60 s passed.
     bool waitForServer();
-    // Asks the stand-in to end as a user closing its window would; true when it ended cleanly.
+    // Asks the stand-in to end as a user closing its window would; true when it ended cleanly
+    // within 60 s, else false with errorString() set.
     bool quit();
+    // Ends a stand-in still running the way a user would: the close request, then SIGTERM
+    // (which it handles like a close); SIGKILL only when both go unanswered, with a warning.
+    void stop();
+    // Ends it abruptly, as a crash or a killed M.E.Doc would: only for tests about that.
     void kill();
+    // Ends every copy of this installation that another program (Tamblin) started and that
+    // still runs: SIGTERM, which the stand-in takes as its window's close, then SIGKILL with a
+    // warning when that is ignored for 15 s. The copies are found by the process ids of the
+    // journal's start lines whose program is still this installation's ezvit.exe.
+    void stopStartedCopies();
 
     QString folder() const { return m_dir.path(); }
     QString databasePath() const { return m_dir.path() + QStringLiteral("/db/Zvit.fdb"); }

@@ -178,7 +178,7 @@ void TestMedocSandbox::queryDocumentIsStored()
     app.reset();
     list.reset();
 
-    QVERIFY(run->quit());
+    QVERIFY2(run->quit(), qPrintable(run->errorString()));
     // And in the database, after the stand-in let it go.
     const QString connection = QStringLiteral("check-stored");
     {
@@ -210,7 +210,7 @@ void TestMedocSandbox::journalRecordsEveryCallInOrder()
     QVERIFY(run);
     writeQueryDocument({{"11111111", "", "", "", ""}, {"22222222", "", "", "", "31.12.2016"}},
                        QStringLiteral("00000000-0000-0000-0000-0000000000AB"));
-    QVERIFY(run->quit());
+    QVERIFY2(run->quit(), qPrintable(run->errorString()));
 
     const QList<QJsonObject> journal = run->journal();
     QVERIFY(journal.size() > 3);
@@ -290,7 +290,7 @@ void TestMedocSandbox::selectfirmKnowsOnlyItsFirms()
         QVERIFY2(error.contains(QStringLiteral("no firm is selected")), qPrintable(error));
     }
     if (QTest::currentDataTag() == QLatin1String("empty code")) {
-        QVERIFY(run->quit());
+        QVERIFY2(run->quit(), qPrintable(run->errorString()));
         run.reset();
     }
 }
@@ -384,7 +384,7 @@ void TestMedocSandbox::badCallsAreRefused()
     if (QTest::currentDataTag() == QLatin1String("register direction 3")) {
         again.reset();
         app.reset();
-        QVERIFY(run->quit());
+        QVERIFY2(run->quit(), qPrintable(run->errorString()));
         // Refused calls are journaled with their error.
         int errors = 0;
         for (const QJsonObject &call : run->calls())
@@ -457,7 +457,7 @@ void TestMedocSandbox::documentListFollowsTheFilter()
     }
     QCOMPARE(found, codes);
     if (QTest::currentDataTag() == QLatin1String("or")) {
-        QVERIFY(run->quit());
+        QVERIFY2(run->quit(), qPrintable(run->errorString()));
         run.reset();
     }
 }
@@ -520,7 +520,7 @@ void TestMedocSandbox::taxServiceAnswersPartOfTheQuery()
     }
     app.reset();
     list.reset();
-    QVERIFY(run->quit());
+    QVERIFY2(run->quit(), qPrintable(run->errorString()));
     bool journaled = false;
     for (const QJsonObject &entry : run->journal()) {
         if (entry.value("event").toString() == "answer")
@@ -533,13 +533,13 @@ void TestMedocSandbox::startDelayKeepsTheServerSilent()
 {
     SandboxRun run;
     QVERIFY2(run.install(), qPrintable(run.errorString()));
-    QVERIFY(run.start({QStringLiteral("--start-delay"), QStringLiteral("5000")}));
+    QVERIFY2(run.start({QStringLiteral("--start-delay"), QStringLiteral("5000")}), qPrintable(run.errorString()));
     // The window is up and the database open well before the server answers.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.folder() + "/journal.jsonl"), 30000);
     QVERIFY(Automation::create(progId) == nullptr);
-    QVERIFY(run.waitForServer());
+    QVERIFY2(run.waitForServer(), qPrintable(run.errorString()));
     QVERIFY(Automation::create(progId) != nullptr);
-    QVERIFY(run.quit());
+    QVERIFY2(run.quit(), qPrintable(run.errorString()));
 }
 
 void TestMedocSandbox::crashInTheMiddleOfACall()
@@ -550,7 +550,7 @@ void TestMedocSandbox::crashInTheMiddleOfACall()
         writeQueryDocument({{"11111111"}}, QStringLiteral("00000000-0000-0000-0000-0000000000CD"));
     });
     QVERIFY2(error.contains(QStringLiteral("closed the connection during the call of Save")), qPrintable(error));
-    QVERIFY(run->process().waitForFinished(30000));
+    QVERIFY2(run->process().waitForFinished(30000), "the crashing stand-in did not end within 30 s");
     QCOMPARE(run->process().exitStatus(), QProcess::CrashExit);
     QVERIFY(Automation::create(progId) == nullptr);
 }
@@ -564,6 +564,7 @@ void TestMedocSandbox::silentServerTimesOut()
         writeQueryDocument({{"11111111"}}, QStringLiteral("00000000-0000-0000-0000-0000000000EF"));
     });
     QVERIFY2(error.contains(QStringLiteral("did not answer the call of Post")), qPrintable(error));
+    // A hung M.E.Doc takes neither a close request nor SIGTERM: the user ends it for good.
     run->kill();
 }
 
@@ -580,7 +581,7 @@ void TestMedocSandbox::releasedObjectsAreJournaled()
         // Both temporaries are gone here; the next call is answered after their release.
         QCOMPARE(table->get(QStringLiteral("RecordCount")).toInt(), 4);
     }
-    QVERIFY(run->quit());
+    QVERIFY2(run->quit(), qPrintable(run->errorString()));
     QStringList released;
     for (const QJsonObject &entry : run->journal()) {
         if (entry.value("event").toString() == "release")
@@ -597,7 +598,7 @@ void TestMedocSandbox::terminationEndsCleanly()
     auto run = startedSandbox();
     QVERIFY(run);
     run->process().terminate();
-    QVERIFY(run->process().waitForFinished(30000));
+    QVERIFY2(run->process().waitForFinished(30000), "the stand-in did not end within 30 s of SIGTERM");
     QCOMPARE(run->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(run->process().exitCode(), 0);
     QCOMPARE(run->journal().last().value("event").toString(), QStringLiteral("exit"));
@@ -621,7 +622,7 @@ void TestMedocSandbox::databaseIsLockedWhileRunning()
                  qPrintable(db.lastError().text()));
     }
     SandboxRun::closeDatabase(connection);
-    QVERIFY(run->quit());
+    QVERIFY2(run->quit(), qPrintable(run->errorString()));
     {
         QSqlDatabase db = run->openDatabase(connection);
         QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
@@ -636,8 +637,8 @@ void TestMedocSandbox::badCommandLineIsRefused()
 {
     SandboxRun run;
     QVERIFY2(run.install(), qPrintable(run.errorString()));
-    QVERIFY(run.start({QStringLiteral("--start-delay"), QStringLiteral("soon")}));
-    QVERIFY(run.process().waitForFinished(30000));
+    QVERIFY2(run.start({QStringLiteral("--start-delay"), QStringLiteral("soon")}), qPrintable(run.errorString()));
+    QVERIFY2(run.process().waitForFinished(30000), "the refused stand-in did not end within 30 s");
     QCOMPARE(run.process().exitCode(), 2);
     // A seed that fails leaves no half-made database behind.
     SandboxRun broken;

@@ -29,8 +29,8 @@ void TestMedocSandboxWindow::titledWindowClosesOnRequest()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     run.process().setProcessEnvironment(env);
-    QVERIFY(run.start({QStringLiteral("-org"), QStringLiteral("12345678")}));
-    QVERIFY(run.waitForServer());
+    QVERIFY2(run.start({QStringLiteral("-org"), QStringLiteral("12345678")}), qPrintable(run.errorString()));
+    QVERIFY2(run.waitForServer(), qPrintable(run.errorString()));
 
     quint64 window = 0;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
@@ -41,8 +41,8 @@ void TestMedocSandboxWindow::titledWindowClosesOnRequest()
         return window != 0;
     }()), 30000);
 
-    QVERIFY(Desktop::requestClose(window));
-    QVERIFY(run.process().waitForFinished(30000));
+    QVERIFY2(Desktop::requestClose(window), "the stand-in's window took no close request");
+    QVERIFY2(run.process().waitForFinished(30000), "the stand-in did not end within 30 s of the close request");
     QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.process().exitCode(), 0);
     const QList<QJsonObject> journal = run.journal();

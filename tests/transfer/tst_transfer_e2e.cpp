@@ -94,15 +94,24 @@ private slots:
 
     void cleanup()
     {
+        // Left running only by a failed check: SIGTERM, then SIGKILL when that is ignored.
         if (m_tamblin && m_tamblin->state() != QProcess::NotRunning) {
-            m_tamblin->kill();
-            m_tamblin->waitForFinished(5000);
+            m_tamblin->terminate();
+            if (!m_tamblin->waitForFinished(10000)) {
+                qWarning("tamblin did not end within 10 s of SIGTERM; killing it");
+                m_tamblin->kill();
+                m_tamblin->waitForFinished(10000);
+            }
         }
         delete m_tamblin;
         m_tamblin = nullptr;
-        // The stand-in the program started again at its end.
+        // The stand-in the program started again at its end: its window closed as a user
+        // would, and any copy still running ended by SIGTERM.
         closeWindow(sandboxTitle());
-        waitFor([] { return !windowExists(sandboxTitle()); }, 20000);
+        if (!waitFor([] { return !windowExists(sandboxTitle()); }, 20000))
+            qWarning("the stand-in's window did not close within 20 s of the close request");
+        if (m_sandbox)
+            m_sandbox->stopStartedCopies();
         m_sandbox.reset();
     }
 
@@ -132,20 +141,23 @@ private slots:
         m_tamblin->start(qEnvironmentVariable("TAMBLIN_BINARY_DIR") + QStringLiteral("/app/tamblin"),
                          {QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
                           QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
-        QVERIFY(m_tamblin->waitForStarted(10000));
+        QVERIFY2(m_tamblin->waitForStarted(10000), qPrintable(m_tamblin->errorString()));
 
         // The program starts M.E.Doc, writes the document, then asks to close M.E.Doc.
         QVERIFY2(waitFor([] { return windowExists(sandboxTitle()); }, 60000), "the stand-in was not started");
         QVERIFY2(waitFor([] { return windowExists(QStringLiteral("Попередження")); }, 60000),
                  "no request to close M.E.Doc");
-        QVERIFY(closeWindow(sandboxTitle()));
-        QVERIFY(waitFor([] { return !windowExists(sandboxTitle()); }, 20000));
-        QVERIFY(closeWhenShown(QStringLiteral("Попередження"), 10000));
+        QVERIFY2(closeWindow(sandboxTitle()), "the stand-in's window took no close request");
+        QVERIFY2(waitFor([] { return !windowExists(sandboxTitle()); }, 20000),
+                 "the stand-in's window did not close within 20 s");
+        QVERIFY2(closeWhenShown(QStringLiteral("Попередження"), 10000),
+                 "the request to close M.E.Doc took no close request within 10 s");
 
         // Journal entry, M.E.Doc started again, then the final message.
         QVERIFY2(waitFor([] { return windowExists(QStringLiteral("Інформація")); }, 90000), "no final message");
-        QVERIFY(closeWhenShown(QStringLiteral("Інформація"), 10000));
-        QVERIFY(m_tamblin->waitForFinished(20000));
+        QVERIFY2(closeWhenShown(QStringLiteral("Інформація"), 10000),
+                 "the final message took no close request within 10 s");
+        QVERIFY2(m_tamblin->waitForFinished(20000), "tamblin did not end within 20 s of its final message");
         QCOMPARE(m_tamblin->exitCode(), 0);
         const QByteArray output = m_tamblin->readAll();
         std::fputs(output.constData(), stdout);
@@ -185,7 +197,8 @@ private slots:
         QCOMPARE(lines.join(QLatin1Char('\n')), QString::fromUtf8(settingsBefore));
 
         // The stand-in was started again with the firm's login.
-        QVERIFY(waitFor([] { return windowExists(sandboxTitle()); }, 30000));
+        QVERIFY2(waitFor([] { return windowExists(sandboxTitle()); }, 30000),
+                 "the stand-in was not started again within 30 s");
         QList<QJsonObject> starts;
         for (const QJsonObject &e : m_sandbox->journal())
             if (e.value(QStringLiteral("event")).toString() == QLatin1String("start"))
@@ -218,9 +231,10 @@ private slots:
         QVERIFY(!exchangeId.contains(QLatin1Char('{')));
 
         // The journal table, with M.E.Doc closed again so the database is free.
-        QVERIFY(closeWindow(sandboxTitle()));
-        QVERIFY(waitFor([] { return !windowExists(sandboxTitle()); }, 20000));
-        QThread::msleep(500);
+        QVERIFY2(closeWindow(sandboxTitle()), "the stand-in's window took no close request");
+        QVERIFY2(waitFor([] { return !windowExists(sandboxTitle()); }, 20000),
+                 "the stand-in's window did not close within 20 s");
+        m_sandbox->stopStartedCopies();
         {
             QSqlDatabase db = m_sandbox->openDatabase(QStringLiteral("check"));
             QVERIFY(db.isOpen());

@@ -82,11 +82,8 @@ private:
             m_ui.answers.enqueue(DialogButton::Retry);
     }
     // Stand-ins the program started itself are not the test's processes.
-    void stopStartedStandIns()
-    {
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-f"), m_sandbox->folder() + QStringLiteral("/ezvit")});
-        QThread::msleep(300);
-    }
+    // The copies the window started, ended as a user closing them would.
+    void stopStartedStandIns() { m_sandbox->stopStartedCopies(); }
 
 private slots:
     void init()
@@ -114,14 +111,14 @@ private slots:
     // a second press during the transfer does nothing.
     void transferThroughTheButton()
     {
-        QVERIFY(m_sandbox->start() && m_sandbox->waitForServer());
+        QVERIFY2(m_sandbox->start() && m_sandbox->waitForServer(), qPrintable(m_sandbox->errorString()));
         makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
         const int before = 1;  // the seed holds one journal entry
         m_ui.onDialog = [this] {
             if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних.")
                 && m_sandbox->process().state() == QProcess::Running) {
                 m_window->SpeedButton1Click();  // ignored: a transfer is running
-                QVERIFY(m_sandbox->quit());
+                QVERIFY2(m_sandbox->quit(), qPrintable(m_sandbox->errorString()));
             }
             retryWhenOffered();
         };
@@ -169,13 +166,13 @@ private slots:
 
     void unknownFirmMakesNothing()
     {
-        QVERIFY(m_sandbox->start() && m_sandbox->waitForServer());
+        QVERIFY2(m_sandbox->start() && m_sandbox->waitForServer(), qPrintable(m_sandbox->errorString()));
         makeWindow(QStringLiteral("99999999"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.size(), 1);
         QVERIFY(m_ui.dialogs.at(0).text.contains(QStringLiteral("99999999")));
         QCOMPARE(countCalls(QStringLiteral("OpenOrCreateByExDocID")), 0);
-        QVERIFY(m_sandbox->quit());
+        QVERIFY2(m_sandbox->quit(), qPrintable(m_sandbox->errorString()));
         QCOMPARE(journalRows(), 1);
     }
 
