@@ -413,6 +413,12 @@ void TFormGovQry::askForDatabaseSettings()
 
 void TFormGovQry::FormShow()
 {
+    // A close request can reach the window as soon as it is mapped, before this first pass of
+    // the message loop: the window is then gone, and so is the program.
+    if (!isVisible()) {
+        terminate();
+        return;
+    }
     installFirebirdFiles();
     m_ctx.DatabaseUnreachable = true;
     if (m_ctx.automaticRun) {

@@ -54,6 +54,18 @@ private:
         }
         return false;
     }
+    static bool waitForExit(QProcess *p, int ms)
+    {
+        if (p->waitForFinished(ms))
+            return true;
+        QStringList titles;
+        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+            if (!w.title.isEmpty())
+                titles << QLatin1Char('"') + w.title + QLatin1Char('"');
+        qWarning("tamblin did not end within %d s; windows on the display: %s", ms / 1000,
+                 qPrintable(titles.join(QStringLiteral(", "))));
+        return false;
+    }
     // Retries until the window takes the request (QTRY_* would evaluate it once more after).
     static bool closeWindow(const QString &title, int ms = 10000)
     {
@@ -86,10 +98,16 @@ private slots:
 
     void cleanup()
     {
+        // Copies left running (by a failed check, or on purpose) end by SIGTERM; SIGKILL only
+        // when that is ignored.
         for (QProcess *p : std::as_const(m_processes)) {
-            if (p->state() != QProcess::NotRunning) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(10000)) {
+                qWarning("tamblin did not end within 10 s of SIGTERM; killing it");
                 p->kill();
-                p->waitForFinished(5000);
+                p->waitForFinished(10000);
             }
         }
         qDeleteAll(m_processes);
@@ -99,12 +117,12 @@ private slots:
     void secondCopyEndsAtOnce()
     {
         QProcess *first = start({});
-        QVERIFY(waitForWindow(QStringLiteral("Запит по контрагентам")));
+        QVERIFY2(waitForWindow(QStringLiteral("Запит по контрагентам")), "the first copy did not show");
         QTRY_VERIFY_WITH_TIMEOUT(IniFile(path(QStringLiteral("SETTINGS.INI")))
                                      .readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), 0) != 0,
                                  10000);
         QProcess *second = start({});
-        QVERIFY(second->waitForFinished(15000));
+        QVERIFY(waitForExit(second, 15000));
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
     }
@@ -113,7 +131,7 @@ private slots:
     {
         write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\nNoDebug=0\n");
         start({});
-        QVERIFY(waitForWindow(QStringLiteral("Запит по контрагентам")));
+        QVERIFY2(waitForWindow(QStringLiteral("Запит по контрагентам")), "the first copy did not show");
         QProcess *second = start({});
         // The second copy shows its own window and keeps running.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -138,9 +156,11 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QProcess *p = start(arguments);
-        QVERIFY(waitForWindow(QStringLiteral("Tamblin")));
-        QVERIFY(closeWindow(QStringLiteral("Tamblin")));
-        QVERIFY(p->waitForFinished(15000));
+        // Every window of the program is titled "Tamblin" (the application name) for a moment
+        // after it is made, the main window included; the refusal is the one that keeps it.
+        QVERIFY2(waitForWindow(QStringLiteral("Tamblin v")), "the main window did not show");
+        QVERIFY2(closeWindow(QStringLiteral("Tamblin")), "no window \"Tamblin\" took a close request");
+        QVERIFY(waitForExit(p, 15000));
         // Nothing written: no handle, no state.
         QVERIFY(!QFile::exists(path(QStringLiteral("SETTINGS.INI"))));
     }
@@ -150,7 +170,7 @@ private slots:
         write(QStringLiteral("firm.txt"), "Demo\n");
         QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
                              QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
-        QVERIFY(p->waitForFinished(20000));
+        QVERIFY(waitForExit(p, 20000));
         QVERIFY(QFile::exists(path(QStringLiteral("firm.txt"))));
     }
 
@@ -159,9 +179,9 @@ private slots:
         write(QStringLiteral("rows.txt"), "12345678\n");
         QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("nofirm.txt")),
                              QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
-        QVERIFY(waitForWindow(QStringLiteral("Попередження")));
-        QVERIFY(closeWindow(QStringLiteral("Попередження")));
-        QVERIFY(p->waitForFinished(15000));
+        QVERIFY2(waitForWindow(QStringLiteral("Попередження")), "no window \"Попередження\"");
+        QVERIFY2(closeWindow(QStringLiteral("Попередження")), "the window \"Попередження\" took no close request");
+        QVERIFY(waitForExit(p, 15000));
         QVERIFY(QFile::exists(path(QStringLiteral("rows.txt"))));
     }
 };
