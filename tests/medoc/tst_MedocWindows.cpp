@@ -8,6 +8,7 @@
 #include "ui/WindowSearch.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -30,18 +31,28 @@ private:
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(MEDOC_WINDOW_HELPER), {title, QStringLiteral("-platform"), QStringLiteral("xcb")});
         m_windows.append(p);
-        if (!p->waitForStarted(30000))
+        if (!p->waitForStarted(30000)) {
+            qWarning("the window helper for \"%s\" did not start: %s", qPrintable(title),
+                     qPrintable(p->errorString()));
             return nullptr;
+        }
         QByteArray out;
+        QDeadlineTimer deadline(30000);
         while (!out.contains("shown")) {
-            if (!p->waitForReadyRead(30000))
+            if (!p->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+                qWarning("the window helper did not report \"%s\" shown within 30 s", qPrintable(title));
                 return nullptr;
+            }
             out += p->readAllStandardOutput();
         }
         // The title is set before mapping; wait until the desktop lists it.
         for (int i = 0; i < 300 && !IF_Run_Prog(title); ++i)
             QTest::qWait(10);
-        return IF_Run_Prog(title) ? p : nullptr;
+        if (!IF_Run_Prog(title)) {
+            qWarning("the window \"%s\" was not listed within 3 s of showing", qPrintable(title));
+            return nullptr;
+        }
+        return p;
     }
 
     struct Rig
@@ -91,10 +102,15 @@ private slots:
 
     void cleanup()
     {
+        // Windows the test left open end by SIGTERM; SIGKILL only when that is ignored.
         for (QProcess *p : std::as_const(m_windows)) {
             if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
+                p->terminate();
+                if (!p->waitForFinished(10000)) {
+                    qWarning("a window helper did not end within 10 s of SIGTERM; killing it");
+                    p->kill();
+                    p->waitForFinished(10000);
+                }
             }
             delete p;
         }
@@ -105,8 +121,9 @@ private slots:
     {
         m_xserver.terminate();
         if (!m_xserver.waitForFinished(10000)) {
+            qWarning("the private Xvfb did not end within 10 s of SIGTERM; killing it");
             m_xserver.kill();
-            m_xserver.waitForFinished();
+            m_xserver.waitForFinished(10000);
         }
     }
 

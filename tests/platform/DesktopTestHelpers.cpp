@@ -28,8 +28,12 @@ HelperWindow::HelperWindow(const QString &title)
 HelperWindow::~HelperWindow()
 {
     if (m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished(10000);
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000)) {
+            qWarning("a window helper did not end within 10 s of SIGTERM; killing it");
+            m_process->kill();
+            m_process->waitForFinished(10000);
+        }
     }
 }
 

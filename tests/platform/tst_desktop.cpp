@@ -108,7 +108,7 @@ void TestDesktop::reportsTheApplicationWindowInsideAFrame()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     helper.setProcessEnvironment(env);
     helper.start(QStringLiteral(TAMBLIN_WINDOW_HELPER), {QStringLiteral("frame"), QStringLiteral("--framed")});
-    QVERIFY(helper.waitForStarted(30000));
+    QVERIFY2(helper.waitForStarted(30000), qPrintable(helper.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(helper.canReadLine() || helper.state() != QProcess::Running, 30000);
     const QStringList ids = QString::fromLatin1(helper.readLine().trimmed()).split(QLatin1Char(' '));
     QCOMPARE(ids.size(), 2);
@@ -133,8 +133,8 @@ void TestDesktop::reportsTheApplicationWindowInsideAFrame()
     };
     QTRY_VERIFY_WITH_TIMEOUT(clientListed(), 30000);
     QVERIFY(!listed(frame));
-    helper.kill();
-    helper.waitForFinished(10000);
+    helper.terminate();
+    QVERIFY2(helper.waitForFinished(10000), "the framed window helper did not end within 10 s of SIGTERM");
 }
 
 void TestDesktop::noDisplayMeansNoWindows()
@@ -163,7 +163,7 @@ void TestDesktop::requestCloseEndsTheProgram()
     QVERIFY(helper.isReady());
     QVERIFY(helper.waitListedAs(QStringLiteral("M.E.DOC IS - sandbox")));
     QVERIFY(Desktop::requestClose(helper.id()));
-    QVERIFY(helper.process().waitForFinished(30000));
+    QVERIFY2(helper.process().waitForFinished(30000), "the window helper did not end within 30 s of the close request");
     QCOMPARE(helper.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(helper.process().exitCode(), 0);
 }

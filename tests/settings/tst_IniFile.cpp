@@ -488,7 +488,7 @@ void TestIniFile::fullDiskDuringSaveKeepsOldFile()
     p.start(prlimit, {u"--fsize=8192"_qs, u"--"_qs, u"/bin/sh"_qs, u"-c"_qs,
                       u"trap '' XFSZ; exec \"$0\" \"$@\""_qs, QStringLiteral(TAMBLIN_SAVE_HELPER),
                       iniPath(), u"a"_qs, u"k"_qs, u"100000"_qs});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.waitForFinished(60000), "the save helper under prlimit did not end within 60 s");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.readAllStandardOutput(), QByteArray("failed\n"));
     QCOMPARE(p.exitCode(), 1);
@@ -498,7 +498,7 @@ void TestIniFile::fullDiskDuringSaveKeepsOldFile()
 
     // The same save without the limit goes through, so the limit was what stopped it.
     p.start(QStringLiteral(TAMBLIN_SAVE_HELPER), {iniPath(), u"a"_qs, u"k"_qs, u"100000"_qs});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.waitForFinished(60000), "the save helper did not end within 60 s");
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(IniFile(iniPath()).readString(u"a"_qs, u"k"_qs, QString()).size(), 100000);
 }
@@ -514,7 +514,7 @@ void TestIniFile::killedDuringSaveKeepsOldFile()
     QProcess p;
     p.start(prlimit, {u"--fsize=4096"_qs, u"--"_qs, QStringLiteral(TAMBLIN_SAVE_HELPER), iniPath(),
                       u"a"_qs, u"k"_qs, u"100000"_qs});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.waitForFinished(60000), "the save helper under prlimit did not end within 60 s");
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QCOMPARE(readBytes(iniPath()), before);
     QCOMPARE(IniFile(iniPath()).readString(u"b"_qs, u"m"_qs, QString()), u"2"_qs);

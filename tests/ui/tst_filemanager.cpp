@@ -209,7 +209,7 @@ void TestFileManager::specialFilesAreRemoved()
     QVERIFY(QDir().mkdir(target));
     QProcess mkfifo;
     mkfifo.start(QStringLiteral("mkfifo"), {target + QStringLiteral("/pipe")});
-    QVERIFY(mkfifo.waitForFinished(30000));
+    QVERIFY2(mkfifo.waitForFinished(30000), "mkfifo did not end within 30 s");
     QCOMPARE(mkfifo.exitCode(), 0);
     QCOMPARE(everythingIn(target), QStringList{QStringLiteral("pipe")});
     PrepareEmptyFolder(target);
