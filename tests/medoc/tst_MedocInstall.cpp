@@ -313,10 +313,17 @@ private slots:
         rig.connect.Medoc_baza = rig.fb.folder() + "Zvit.fdb";
         const QByteArray before = rig.iniBytes();
         int windows = 0;
-        rig.link.showServerPathWindow = [&] { ++windows; };
+        QString serverSeen;
+        // What the window is given is checked; the attempts then go to a port where nothing
+        // listens, not to whatever server the machine runs on 3050.
+        rig.link.showServerPathWindow = [&] {
+            ++windows;
+            serverSeen = rig.connect.Medoc_server;
+            rig.connect.Medoc_server = QStringLiteral("127.0.0.1/1");
+        };
         DetectMedocDatabase(rig.link);
         QCOMPARE(windows, 1);
-        QCOMPARE(rig.connect.Medoc_server, QStringLiteral("/3050"));
+        QCOMPARE(serverSeen, QStringLiteral("/3050"));
         QVERIFY(rig.unreachable);
         QCOMPARE(attempts(rig.ui), 11);
         verifyFailureMessage(rig.ui, 0);

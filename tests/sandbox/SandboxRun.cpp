@@ -136,10 +136,11 @@ void SandboxRun::kill()
 
 namespace {
 
-bool runsProgram(qint64 pid, const QString &program)
+// Whether the process runs a program of that folder (ezvit.exe, or what a test wrapped it as).
+bool runsProgramIn(qint64 pid, const QString &folder)
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    return !exe.isEmpty() && QFileInfo(exe).canonicalFilePath() == QFileInfo(program).canonicalFilePath();
+    return !exe.isEmpty() && QFileInfo(exe).canonicalPath() == QFileInfo(folder).canonicalFilePath();
 }
 
 bool signalProcess(qint64 pid, const char *signal)
@@ -152,24 +153,24 @@ bool signalProcess(qint64 pid, const char *signal)
 
 void SandboxRun::stopStartedCopies()
 {
-    const QString program = folder() + QStringLiteral("/ezvit.exe");
+    const QString program = folder();
     QList<qint64> running;
     for (const QJsonObject &entry : journal()) {
         const qint64 pid = entry.value(QStringLiteral("pid")).toInteger();
         if (entry.value(QStringLiteral("event")).toString() != QLatin1String("start") || pid <= 0
-            || pid == m_process.processId() || !runsProgram(pid, program))
+            || pid == m_process.processId() || !runsProgramIn(pid, program))
             continue;
         if (signalProcess(pid, "TERM"))
             running.append(pid);
     }
     QDeadlineTimer deadline(stopStepMs);
     while (!running.isEmpty() && !deadline.hasExpired()) {
-        running.removeIf([&](qint64 pid) { return !runsProgram(pid, program); });
+        running.removeIf([&](qint64 pid) { return !runsProgramIn(pid, program); });
         if (!running.isEmpty())
             QTest::qWait(50);
     }
     for (const qint64 pid : std::as_const(running)) {
-        if (!runsProgram(pid, program))
+        if (!runsProgramIn(pid, program))
             continue;
         qWarning("the stand-in %lld of %s did not end within %d s of SIGTERM; killing it", pid,
                  qPrintable(folder()), stopStepMs / 1000);

@@ -33,7 +33,7 @@ public:
     // Ends every copy of this installation that another program (Tamblin) started and that
     // still runs: SIGTERM, which the stand-in takes as its window's close, then SIGKILL with a
     // warning when that is ignored for 15 s. The copies are found by the process ids of the
-    // journal's start lines whose program is still this installation's ezvit.exe.
+    // journal's start lines whose program is still one of this installation's folder.
     void stopStartedCopies();
 
     QString folder() const { return m_dir.path(); }
