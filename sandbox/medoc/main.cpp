@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,21 +25,26 @@
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
-}
-
+// Termination requests are taken by one thread of ours with sigwait(), and blocked in every
+// other thread: an engine thread interrupted by one can leave the database's detach spinning
+// for ever. Called before any other thread exists, so that all of them inherit the block.
 bool catchTerminationSignals()
 {
     if (::pipe(g_signalPipe) != 0)
         return false;
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+        return false;
+    std::thread([set] {
+        int signal = 0;
+        while (::sigwait(&set, &signal) == 0) {
+            const char byte = 1;
+            [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
+        }
+    }).detach();
     return true;
 }
 } // namespace
@@ -110,10 +117,10 @@ int main(int argc, char **argv)
         return install(options);
     }
 
-    QApplication app(argc, argv);
     // Caught from before the database is opened: the default action would end the program
     // with the embedded engine's locks held.
     const bool signalsCaught = catchTerminationSignals();
+    QApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
     SandboxJournal journal;
     if (!journal.open(folder + QStringLiteral("/journal.jsonl")))

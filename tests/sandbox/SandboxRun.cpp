@@ -136,11 +136,35 @@ void SandboxRun::kill()
 
 namespace {
 
-// Whether the process runs a program of that folder (ezvit.exe, or what a test wrapped it as).
-bool runsProgramIn(qint64 pid, const QString &folder)
+QByteArray procFile(qint64 pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The state letter of /proc/<pid>/stat; 0 when there is no such process.
+char processState(qint64 pid)
+{
+    const QByteArray stat = procFile(pid, "stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && close + 2 < stat.size() ? stat.at(close + 2) : 0;
+}
+
+// Still holding its files: a zombie has let go of everything already.
+bool alive(qint64 pid)
+{
+    const char state = processState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+// A stand-in of that folder (ezvit.exe, or what a test wrapped it as). A process on its way
+// out has no program link any more but keeps its name.
+bool isStandInOf(qint64 pid, const QString &folder)
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    return !exe.isEmpty() && QFileInfo(exe).canonicalPath() == QFileInfo(folder).canonicalFilePath();
+    if (!exe.isEmpty())
+        return QFileInfo(exe).canonicalPath() == QFileInfo(folder).canonicalFilePath();
+    return procFile(pid, "comm").startsWith("ezvit");
 }
 
 bool signalProcess(qint64 pid, const char *signal)
@@ -153,27 +177,28 @@ bool signalProcess(qint64 pid, const char *signal)
 
 void SandboxRun::stopStartedCopies()
 {
-    const QString program = folder();
     QList<qint64> running;
     for (const QJsonObject &entry : journal()) {
         const qint64 pid = entry.value(QStringLiteral("pid")).toInteger();
         if (entry.value(QStringLiteral("event")).toString() != QLatin1String("start") || pid <= 0
-            || pid == m_process.processId() || !runsProgramIn(pid, program))
+            || pid == m_process.processId() || !alive(pid) || !isStandInOf(pid, folder()))
             continue;
-        if (signalProcess(pid, "TERM"))
-            running.append(pid);
+        signalProcess(pid, "TERM");
+        running.append(pid);
     }
     QDeadlineTimer deadline(stopStepMs);
     while (!running.isEmpty() && !deadline.hasExpired()) {
-        running.removeIf([&](qint64 pid) { return !runsProgramIn(pid, program); });
+        running.removeIf([](qint64 pid) { return !alive(pid); });
         if (!running.isEmpty())
             QTest::qWait(50);
     }
     for (const qint64 pid : std::as_const(running)) {
-        if (!runsProgramIn(pid, program))
+        if (!alive(pid))
             continue;
-        qWarning("the stand-in %lld of %s did not end within %d s of SIGTERM; killing it", pid,
-                 qPrintable(folder()), stopStepMs / 1000);
+        qWarning("the stand-in %lld of %s did not end within %d s of SIGTERM (state %c, waiting in %s); "
+                 "killing it",
+                 pid, qPrintable(folder()), stopStepMs / 1000, processState(pid),
+                 procFile(pid, "wchan").constData());
         signalProcess(pid, "KILL");
     }
 }

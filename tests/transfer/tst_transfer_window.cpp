@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,17 +56,32 @@ private:
         QFile::setPermissions(folder + QStringLiteral("/ezvit.exe"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // The stand-in's journal rows, read once its database is free: a crashed or closing
+    // M.E.Doc may still hold it for a moment, as the program's own retries allow for.
     int journalRows()
     {
-        QSqlDatabase db = m_sandbox->openDatabase(QStringLiteral("check"));
         int n = -1;
-        if (db.isOpen()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select count(*) from govqry")) && q.next())
-                n = q.value(0).toInt();
-        }
-        db = QSqlDatabase();
-        SandboxRun::closeDatabase(QStringLiteral("check"));
+        QString error;
+        QDeadlineTimer deadline(15000);
+        do {
+            {
+                QSqlDatabase db = m_sandbox->openDatabase(QStringLiteral("check"));
+                if (db.isOpen()) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("select count(*) from govqry")) && q.next())
+                        n = q.value(0).toInt();
+                    else
+                        error = q.lastError().text();
+                } else {
+                    error = db.lastError().text();
+                }
+            }
+            SandboxRun::closeDatabase(QStringLiteral("check"));
+            if (n < 0 && !deadline.hasExpired())
+                QTest::qWait(200);
+        } while (n < 0 && !deadline.hasExpired());
+        if (n < 0)
+            qWarning("the stand-in's database could not be read within 15 s: %s", qPrintable(error));
         return n;
     }
     int countCalls(const QString &member) const
