@@ -3,21 +3,23 @@
 # /tmp/firebird the way a killed engine can (its init lock left held), checks that a plain
 # isql-fb now hangs there, then runs the tests and passes only when they pass.
 #
-#   scripts/check-wedged-firebird.sh [command...]      (default: scripts/test.sh)
+#   scripts/check-wedged-firebird.sh [command...]      (default: scripts/test.sh; run from the
+#                                                      repository's root folder)
 #
 # The wedge is made in a private mount namespace on a /tmp/firebird of its own, so the rest of
 # the machine (and a shared server on 3050) never sees it. Needs root for that namespace; an
 # ordinary user is taken through sudo, and the wedge and the command then run as that user.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(readlink -f "$0")
+cd "$(dirname "$self")/.."
 
 WEDGE_CHECK_SECONDS=15
 
 if [ "${1:-}" != "--inside" ]; then
   if [ "$(id -u)" -ne 0 ]; then
-    exec sudo env "RUN_AS=$(id -un)" "PATH=$PATH" "$0" "$@"
+    exec sudo env "RUN_AS=$(id -un)" "PATH=$PATH" "$self" "$@"
   fi
-  exec unshare --mount --propagation private "$0" --inside "$@"
+  exec unshare --mount --propagation private "$self" --inside "$@"
 fi
 shift
 [ $# -gt 0 ] || set -- ./scripts/test.sh
