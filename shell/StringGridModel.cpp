@@ -85,7 +85,7 @@ void StringGridModel::setCell(int row, int column, const QString &text)
         return;
     target = text;
     const QModelIndex at = index(row, column);
-    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+    emit dataChanged(at, at, textRoles());
 }
 
 void StringGridModel::setRowCountKeeping(int dataRows)
@@ -128,7 +128,7 @@ void StringGridModel::removeRowCopyingUp(int row)
         for (int i = row; i < now - 1; ++i)
             m_rows[i] = m_rows.at(i + 1);
         emit dataChanged(index(row, 0), index(now - 2, int(m_titles.size()) - 1),
-                         {Qt::DisplayRole, Qt::EditRole});
+                         textRoles());
     }
     beginRemoveRows({}, now - 1, now - 1);
     m_rows.removeLast();

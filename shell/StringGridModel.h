@@ -41,6 +41,10 @@ public:
     void removeRowCopyingUp(int row);
     void clear();
 
+protected:
+    // The roles whose values follow a cell's text; named in dataChanged when a text changes.
+    virtual QList<int> textRoles() const { return {Qt::DisplayRole, Qt::EditRole}; }
+
 private:
     QStringList fitted(QStringList row) const;
 

@@ -131,6 +131,13 @@ struct LanguageTable
     QString lngHelp;
     QString lngClose;
     QString lngMonths;
+    // Code checks of the query table.
+    QString lngCodeWrongLengthEdrpou;
+    QString lngCodeWrongLengthInn;
+    QString lngCodeWrongCheckDigit;
+    QString lngInvalidCodeRows;
+    QString lngSendAnyway;
+    QString lngRowNumber;
 
     // "uk" or "ru" exactly (case-sensitive); any other code leaves every entry as it was.
     void load(const QString &code);

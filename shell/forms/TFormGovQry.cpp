@@ -17,6 +17,7 @@
 #include "shell/AutomaticRun.h"
 #include "shell/GridLoading.h"
 #include "shell/MainWindowState.h"
+#include "shell/QueryGridModel.h"
 #include "shell/QueryTableOps.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/DateColumnDelegate.h"
@@ -184,7 +185,7 @@ void TFormGovQry::buildUi()
     connect(m_speedButton8, &QToolButton::clicked, this, &TFormGovQry::SpeedButton8Click);
     tab1->addWidget(panel4);
 
-    m_sg1Model = new StringGridModel(kColumnTitles, this);
+    m_sg1Model = new QueryGridModel(kColumnTitles, m_ctx.lang, this);
     m_sg1Model->setEditable(true);
     m_sg1 = new QTableView(m_tabSheet1);
     m_sg1->setObjectName(QStringLiteral("SG1"));
@@ -499,6 +500,10 @@ void TFormGovQry::AutomaticRun()
     LoadTXT(p.rowsFile, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
     QFile::remove(p.rowsFile);
     QFile::remove(p.firmFile);
+    // No question here: the run sends what it got and leaves the codes in error to the log.
+    if (!WriteInvalidCodeReport(*m_sg1Model, m_ctx.lang, stderr)) {
+        // Without a standard error (a windowed start) the report has nowhere to go.
+    }
     SpeedButton1Click();
     m_ctx.ui->hideMarquee();
     close();
@@ -644,6 +649,8 @@ void TFormGovQry::SpeedButton1Click()
 {
     // A press while a transfer runs (its waits pump events) does nothing.
     if (m_sg1Model->rowCount() == 0 || m_transferring)
+        return;
+    if (!m_ctx.automaticRun && !ConfirmInvalidCodes(*m_sg1Model, m_ctx.lang, *m_ctx.ui, this))
         return;
     m_transferring = true;
     const auto done = qScopeGuard([this] { m_transferring = false; });

@@ -20,6 +20,7 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QWindow;
+class QueryGridModel;
 class StringGridModel;
 class TDateEdit;
 
@@ -110,7 +111,7 @@ private:
     QToolButton *m_sbSinc1C = nullptr;
     QTableView *m_sg1 = nullptr;
     QTableView *m_sg2 = nullptr;
-    StringGridModel *m_sg1Model = nullptr;
+    QueryGridModel *m_sg1Model = nullptr;
     StringGridModel *m_sg2Model = nullptr;
     TDateEdit *m_de1 = nullptr;
     QTreeWidget *m_treeView1 = nullptr;

@@ -183,6 +183,13 @@ private slots:
             }
         }
 
+        // The codes in error were sent all the same and named on standard error.
+        QStringList reported = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+        reported.removeIf([](const QString &l) { return !l.startsWith(QStringLiteral("Рядок ")); });
+        QCOMPARE(reported, QStringList({
+            QStringLiteral("Рядок 2, ЄДРПОУ \" 8765 4321 \": Неправильна контрольна цифра: код набраний з помилкою."),
+            QStringLiteral("Рядок 3, ЄДРПОУ \"5.1.2016\": Неправильна довжина коду: код ЄДРПОУ має 8 цифр, РНОКПП - 10.")}));
+
         QVERIFY(!QFile::exists(path(QStringLiteral("rows.txt"))));
         QVERIFY(!QFile::exists(path(QStringLiteral("firm.txt"))));
 

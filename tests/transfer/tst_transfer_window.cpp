@@ -44,7 +44,7 @@ private:
         writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n");
         m_window = std::make_unique<TFormGovQry>(m_ctx, QStringList());
         StringGridModel &grid = m_window->queryGrid();
-        grid.appendRows({{"1234-5678", "", "", "5.1.2016", ""}, {"87654321", "12", "", "", "01.02.2016"}});
+        grid.appendRows({{"1234-5678", "", "", "5.1.2016", ""}, {"87654322", "2400404102", "", "", "01.02.2016"}});
     }
     void wrapStandIn(const QStringList &options)
     {
@@ -158,6 +158,28 @@ private slots:
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.size(), 1);
         QCOMPARE(m_ui.dialogs.at(0).text, QStringLiteral("Не вдалося запустити M.E.Doc. Перевірте налаштування."));
+        QVERIFY(m_sandbox->journal().isEmpty());
+        QCOMPARE(journalRows(), 1);
+    }
+
+    // Codes in error: one question before anything starts; No sends nothing, Yes goes on.
+    void invalidCodesAskFirst()
+    {
+        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe"));
+        StringGridModel &grid = m_window->queryGrid();
+        grid.appendRows({{"87654321", "12"}, {"", "2400404109"}});
+        const QString question = QStringLiteral("Рядків з неправильними кодами: 2.\r\n\r\nПередати все одно?");
+        m_ui.answers.enqueue(DialogButton::No);
+        m_window->SpeedButton1Click();
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QCOMPARE(m_ui.dialogs.at(0).text, question);
+        QVERIFY(m_ui.marquees.isEmpty());
+
+        m_ui.answers.enqueue(DialogButton::Yes);
+        m_window->SpeedButton1Click();
+        QCOMPARE(m_ui.dialogs.size(), 3);
+        QCOMPARE(m_ui.dialogs.at(1).text, question);
+        QCOMPARE(m_ui.dialogs.at(2).text, QStringLiteral("Не вдалося запустити M.E.Doc. Перевірте налаштування."));
         QVERIFY(m_sandbox->journal().isEmpty());
         QCOMPARE(journalRows(), 1);
     }

@@ -1,0 +1,122 @@
+#include "shell/QueryGridModel.h"
+
+#include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
+
+#include <QColor>
+
+namespace {
+
+constexpr int EdrpouColumn = 0;
+constexpr int InnColumn = 1;
+
+} // namespace
+
+QueryGridModel::QueryGridModel(const QStringList &columnTitles, const LanguageTable &lang,
+                               QObject *parent)
+    : StringGridModel(columnTitles, parent), m_lang(lang)
+{
+}
+
+QVariant QueryGridModel::data(const QModelIndex &index, int role) const
+{
+    switch (role) {
+    case CodeProblemRole:
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole:
+        break;
+    default:
+        return StringGridModel::data(index, role);
+    }
+    if (!index.isValid())
+        return {};
+    const CodeProblem problem = QueryCellProblem(*this, index.row(), index.column());
+    if (role == CodeProblemRole)
+        return int(problem);
+    if (problem == CodeProblem::None)
+        return {};
+    if (role == Qt::ForegroundRole)
+        return QColor(190, 0, 0);
+    if (role == Qt::BackgroundRole)
+        return QColor(255, 215, 215);
+    return CodeProblemHint(index.column(), problem, m_lang);
+}
+
+QList<int> QueryGridModel::textRoles() const
+{
+    return StringGridModel::textRoles()
+           << CodeProblemRole << Qt::ForegroundRole << Qt::BackgroundRole << Qt::ToolTipRole;
+}
+
+CodeProblem QueryCellProblem(const StringGridModel &grid, int row, int column)
+{
+    if (column == EdrpouColumn)
+        return CheckCode(CodeColumn::Edrpou, grid.cell(row, column));
+    if (column == InnColumn)
+        return CheckCode(CodeColumn::Inn, grid.cell(row, column));
+    return CodeProblem::None;
+}
+
+QString CodeProblemHint(int column, CodeProblem problem, const LanguageTable &lang)
+{
+    switch (problem) {
+    case CodeProblem::None:
+        return {};
+    case CodeProblem::WrongLength:
+        return column == InnColumn ? lang.lngCodeWrongLengthInn : lang.lngCodeWrongLengthEdrpou;
+    case CodeProblem::WrongCheckDigit:
+        return lang.lngCodeWrongCheckDigit;
+    }
+    return {};
+}
+
+QList<int> InvalidCodeRows(const StringGridModel &grid)
+{
+    QList<int> rows;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (QueryCellProblem(grid, r, EdrpouColumn) != CodeProblem::None
+            || QueryCellProblem(grid, r, InnColumn) != CodeProblem::None)
+            rows.append(r);
+    return rows;
+}
+
+QStringList InvalidCodeReport(const StringGridModel &grid, const LanguageTable &lang)
+{
+    QStringList lines;
+    const QStringList titles = grid.columnTitles();
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c : {EdrpouColumn, InnColumn}) {
+            const CodeProblem problem = QueryCellProblem(grid, r, c);
+            if (problem == CodeProblem::None)
+                continue;
+            lines.append(QStringLiteral("%1, %2 \"%3\": %4")
+                             .arg(lang.lngRowNumber.arg(r + 1), titles.value(c), grid.cell(r, c),
+                                  CodeProblemHint(c, problem, lang)));
+        }
+    }
+    return lines;
+}
+
+bool WriteInvalidCodeReport(const StringGridModel &grid, const LanguageTable &lang, std::FILE *stream)
+{
+    const QStringList lines = InvalidCodeReport(grid, lang);
+    if (lines.isEmpty())
+        return true;
+    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
+    return std::fwrite(text.constData(), 1, size_t(text.size()), stream) == size_t(text.size())
+           && std::fflush(stream) == 0;
+}
+
+bool ConfirmInvalidCodes(const StringGridModel &grid, const LanguageTable &lang, Interaction &ui,
+                         QObject *owner)
+{
+    const qsizetype invalid = InvalidCodeRows(grid).size();
+    if (invalid == 0)
+        return true;
+    const QString text = lang.lngInvalidCodeRows.arg(invalid) + QStringLiteral("\r\n\r\n")
+                         + lang.lngSendAnyway;
+    return ui.showMyDialog(lang.lngWarning, text, DialogKind::Confirmation,
+                           buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), owner)
+           == DialogButton::Yes;
+}
