@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     TFormGovQry mainWindow(context, parameters);
     TFormSetting settingsWindow(context, &mainWindow);
     TFormPreViewXLSGovQry previewWindow(context, &mainWindow);
-    TFormMarquee marquee(&mainWindow);
+    TFormMarquee marquee(&mainWindow, &context.lang);
     TFormMyDialog dialog(context.lang);
     TFormLoadFromIS selectionWindow(context, &mainWindow);
     TFormScanPort scanPortWindow(context, &mainWindow);

@@ -85,25 +85,25 @@ QString NextMonthStartText(const QDate &date)
     return MonthStartText(date.addMonths(1));
 }
 
-QDate ReadDayMonthYear(const QString &text)
+QDate ReadDayMonthYear(const QString &text, const LanguageTable &lng)
 {
     QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
     if (!date.isValid())
         date = QDate::fromString(text, QStringLiteral("d.M.yyyy"));
     if (!date.isValid())
-        throw TamblinError(QStringLiteral("\"%1\" не є правильною датою (дд.мм.рррр).").arg(text));
+        throw TamblinError(lng.lngNotADate.arg(text));
     return date;
 }
 
-std::pair<QString, QString> AnswerPeriodTexts(const AnswerPeriod &p)
+std::pair<QString, QString> AnswerPeriodTexts(const AnswerPeriod &p, const LanguageTable &lng)
 {
     if (p.monthMode) {
         if (p.monthIndex < 0 || p.monthIndex > 11)
-            throw TamblinError(QStringLiteral("Місяця з номером %1 немає (0 - 11).").arg(p.monthIndex));
+            throw TamblinError(lng.lngNoSuchMonth.arg(p.monthIndex));
         const QString from = QStringLiteral("01.%1.").arg(p.monthIndex + 1, 2, 10, QLatin1Char('0')) + p.yearText;
-        return {from, NextMonthStartText(ReadDayMonthYear(from))};
+        return {from, NextMonthStartText(ReadDayMonthYear(from, lng))};
     }
-    return {MonthStartText(ReadDayMonthYear(p.dateEdit1)), MonthStartText(ReadDayMonthYear(p.dateEdit2))};
+    return {MonthStartText(ReadDayMonthYear(p.dateEdit1, lng)), MonthStartText(ReadDayMonthYear(p.dateEdit2, lng))};
 }
 
 QString AnswerListFilter(const QString &from, const QString &to)
@@ -112,15 +112,16 @@ QString AnswerListFilter(const QString &from, const QString &to)
            + QStringLiteral("'))  and (CharCode = '") + QString::fromLatin1(kQueryFormCode) + QStringLiteral("') ");
 }
 
-bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry> &answerList, Interaction &ui)
+bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry> &answerList,
+                    const LanguageTable &lng, Interaction &ui)
 {
     // A bad period fails before M.E.Doc is asked anything.
-    const auto [from, to] = AnswerPeriodTexts(p);
+    const auto [from, to] = AnswerPeriodTexts(p, lng);
     QDate first;
     QDate last;
     if (!p.monthMode) {
-        first = ReadDayMonthYear(p.dateEdit1);
-        last = ReadDayMonthYear(p.dateEdit2);
+        first = ReadDayMonthYear(p.dateEdit1, lng);
+        last = ReadDayMonthYear(p.dateEdit2, lng);
     }
 
     const AutomationPtr app = medocForFirm(c, ui);
@@ -139,8 +140,7 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
         if (!p.monthMode) {
             const QDate day = QDate::fromString(created, QStringLiteral("dd.MM.yyyy"));
             if (!day.isValid())
-                throw TamblinError(QStringLiteral("Документ %1 у M.E.Doc: дата створення \"%2\" не є датою.")
-                                       .arg(valueText(fields.at(0)), created));
+                throw TamblinError(lng.lngBadCreationDate.arg(valueText(fields.at(0)), created));
             inRange = day >= first && day <= last;
         }
         if (inRange) {
@@ -148,7 +148,7 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
             entry.Code = valueText(fields.at(0));
             entry.ParentCode = valueText(fields.at(1));
             entry.kind = isQueryParent(entry.ParentCode) ? AnswerEntry::Kind::Query : AnswerEntry::Kind::Answer;
-            entry.Caption = QString::fromUtf8(entry.kind == AnswerEntry::Kind::Query ? kQueryCaption : kAnswerCaption)
+            entry.Caption = (entry.kind == AnswerEntry::Kind::Query ? lng.lngQueryCaption : lng.lngAnswerCaption)
                             + created;
             entries.append(entry);
         }

@@ -46,7 +46,7 @@ MainWindowState ReadMainWindowState(const IniFile &ini, int sg1Columns, int sg2C
     s.rb1 = ini.readBool(kMain, QStringLiteral("RB1"), true);
     s.rb2 = ini.readBool(kMain, QStringLiteral("RB2"), false);
     s.language = ini.readString(kForm1, QStringLiteral("Language"), QStringLiteral("uk"));
-    s.selectMons = ini.readInteger(kMain, QStringLiteral("SelectMons"), 0);
+    s.selectMons = ini.readInteger(kMain, QStringLiteral("SelectMons"), -1);
     return s;
 }
 
@@ -78,4 +78,9 @@ QStringList YearList(int currentYear)
     for (int i = 0; i < 4; ++i)
         years.append(QString::number(currentYear - i));
     return years;
+}
+
+int StartMonthIndex(int savedMonth, const QDate &today)
+{
+    return savedMonth >= 0 ? savedMonth : today.month() - 1;
 }

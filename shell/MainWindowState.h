@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,7 @@ struct MainWindowState
     bool rb1 = true;
     bool rb2 = false;
     QString language = QStringLiteral("uk");
-    int selectMons = 0;
+    int selectMons = -1;         // -1: none saved
 };
 
 // Reads in the order the main window's creation does. When "Left" is missing or -1 nothing
@@ -35,6 +36,9 @@ MainWindowState ReadMainWindowState(const IniFile &ini, int sg1Columns, int sg2C
 // Writes what the window's destruction writes; a maximized or minimized window stores
 // "FullScreen" = true and leaves the saved position and size alone.
 void WriteMainWindowState(IniFile &ini, const MainWindowState &state);
+
+// The month the certificates tab starts on (0 = January): the saved one, else today's.
+int StartMonthIndex(int savedMonth, const QDate &today);
 
 // The current year and the three before it, newest first.
 QStringList YearList(int currentYear);

@@ -64,6 +64,13 @@ QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
+void StringGridModel::setColumnTitles(const QStringList &titles)
+{
+    for (qsizetype i = 0; i < m_titles.size(); ++i)
+        m_titles[i] = titles.value(i);
+    emit headerDataChanged(Qt::Horizontal, 0, int(m_titles.size()) - 1);
+}
+
 void StringGridModel::setEditable(bool editable)
 {
     m_editable = editable;

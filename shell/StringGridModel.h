@@ -26,6 +26,9 @@ public:
     bool isEditable() const { return m_editable; }
 
     QStringList columnTitles() const { return m_titles; }
+    // New titles for the same columns (the language is known only after the grid is made);
+    // titles beyond the column count are ignored, missing ones become empty.
+    void setColumnTitles(const QStringList &titles);
 
     // "" outside the grid: a row that is gone reads as an empty row.
     QString cell(int row, int column) const;

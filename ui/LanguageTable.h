@@ -138,6 +138,42 @@ struct LanguageTable
     QString lngInvalidCodeRows;
     QString lngSendAnyway;
     QString lngRowNumber;
+    // Texts of the windows, messages and errors met in everyday use.
+    QString lngMonthMode;
+    QString lngPeriodMode;
+    QString lngColEdrpou;
+    QString lngColInn;
+    QString lngColCertNumber;
+    QString lngColDateFrom;
+    QString lngColDateTo;
+    QString lngQueryCaption;
+    QString lngAnswerCaption;
+    QString lngCalendar;
+    QString lngWrongParameters;
+    QString lngFirmFileMissing;
+    QString lngStartingMedoc;
+    QString lngMedocNotAnswering;
+    QString lngUnknownFirm;
+    QString lngQueryDocumentNotFound;
+    QString lngUnknownDbError;
+    QString lngNotADate;
+    QString lngNoSuchMonth;
+    QString lngBadCreationDate;
+    QString lngServer;
+    QString lngPort;
+    QString lngPortFrom;
+    QString lngPortTo;
+    QString lngTest;
+    QString lngStart;
+    QString lngStop;
+    QString lngReset;
+    QString lngOpenFile;
+    QString lngDbFileFilter;
+    QString lngEdrpouSeparator;
+    QString lngMessage;
+    QString lngFileIsFolder;
+    QString lngFileOpenFailed;
+    QString lngFileReadFailed;
 
     // "uk" or "ru" exactly (case-sensitive); any other code leaves every entry as it was.
     void load(const QString &code);

@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
         QList<AnswerEntry> list;
         QElapsedTimer t;
         t.start();
-        ReadAnswerList(c, month, list, listUi);
+        ReadAnswerList(c, month, list, lng, listUi);
         const qint64 listNs = t.nsecsElapsed();
         const auto answer = std::find_if(list.cbegin(), list.cend(),
                                          [](const AnswerEntry &e) { return e.kind == AnswerEntry::Kind::Answer; });

@@ -42,14 +42,14 @@ TFormInputPathFBBase::TFormInputPathFBBase(SessionContext &ctx, TFormScanPort *s
     m_edit1 = new QLineEdit(this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
 
-    m_label4 = new QLabel(QStringLiteral("Сервер"), this);
+    m_label4 = new QLabel(this);
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_edit2 = new QLineEdit(this);
     m_edit2->setObjectName(QStringLiteral("Edit2"));
     m_edit2->setReadOnly(true);
     m_edit2->setEnabled(false);
 
-    m_label2 = new QLabel(QStringLiteral("Порт"), this);
+    m_label2 = new QLabel(this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_spinEdit1 = new QSpinBox(this);
     m_spinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
@@ -69,7 +69,7 @@ TFormInputPathFBBase::TFormInputPathFBBase(SessionContext &ctx, TFormScanPort *s
     bold.setBold(true);
     m_edit3->setFont(bold);
 
-    m_button3 = new QPushButton(QStringLiteral("Test"), this);
+    m_button3 = new QPushButton(this);
     m_button3->setObjectName(QStringLiteral("Button3"));
     m_button1 = new QPushButton(this);
     m_button1->setObjectName(QStringLiteral("Button1"));
@@ -134,6 +134,9 @@ void TFormInputPathFBBase::FormShow()
     m_label3->setText(lng.lngServerDbPath);
     m_button2->setText(lng.lngScan);
     m_button1->setText(lng.lngClose);
+    m_label4->setText(lng.lngServer);
+    m_label2->setText(lng.lngPort);
+    m_button3->setText(lng.lngTest);
 
     const QString &server = m_ctx.Connect.Medoc_server;
     m_edit1->setText(m_ctx.Connect.Medoc_baza);
@@ -162,11 +165,10 @@ void TFormInputPathFBBase::Button3Click()
     MedocLink link{m_ctx.Connect, m_ctx.lang, *m_ctx.ui, database, m_ctx.DatabaseUnreachable,
                    m_ctx.ProgramFolder, m_ctx.firmName, {}, {}};
     ConnectWithRetries(link);
-    // Fixed texts, the same in both languages.
     if (m_ctx.DatabaseUnreachable)
-        showState(QStringLiteral("Не подключено"), false);
+        showState(m_ctx.lang.lngNotConnectedState, false);
     else
-        showState(QStringLiteral("Подключено"), true);
+        showState(m_ctx.lang.lngConnectedState, true);
 }
 
 void TFormInputPathFBBase::Button1Click()

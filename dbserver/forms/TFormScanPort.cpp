@@ -57,10 +57,10 @@ TFormScanPort::TFormScanPort(SessionContext &ctx, QWidget *parent)
     m_sg1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sg1->setFixedWidth(200);
 
-    m_label2 = new QLabel(QStringLiteral("C"), this);
+    m_label2 = new QLabel(this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_spinEdit1 = portBox("SpinEdit1", 3048, this);
-    m_label3 = new QLabel(QStringLiteral("ПО"), this);
+    m_label3 = new QLabel(this);
     m_label3->setObjectName(QStringLiteral("Label3"));
     m_spinEdit2 = portBox("SpinEdit2", 3052, this);
     m_label4 = new QLabel(this);
@@ -69,9 +69,9 @@ TFormScanPort::TFormScanPort(SessionContext &ctx, QWidget *parent)
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit1->setReadOnly(true);
     m_edit1->setEnabled(false);
-    m_button3 = new QPushButton(QStringLiteral("Старт"), this);
+    m_button3 = new QPushButton(this);
     m_button3->setObjectName(QStringLiteral("Button3"));
-    m_button4 = new QPushButton(QStringLiteral("Стоп"), this);
+    m_button4 = new QPushButton(this);
     m_button4->setObjectName(QStringLiteral("Button4"));
     m_psb1 = new QProgressBar(this);
     m_psb1->setObjectName(QStringLiteral("psb1"));
@@ -179,6 +179,10 @@ void TFormScanPort::FormShow()
     m_label4->setText(lng.lngScanningPort);
     m_button2->setText(lng.lngSelect);
     m_button1->setText(lng.lngClose);
+    m_label2->setText(lng.lngPortFrom);
+    m_label3->setText(lng.lngPortTo);
+    m_button3->setText(lng.lngStart);
+    m_button4->setText(lng.lngStop);
 }
 
 void TFormScanPort::Button3Click()

@@ -62,14 +62,14 @@ TFormSetting::TFormSetting(SessionContext &ctx, QWidget *parent)
     m_speedButton1 = new QToolButton(middle);
     m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     m_speedButton1->setText(QStringLiteral("..."));
-    m_label2 = new QLabel(QStringLiteral("Сервер"), middle);
+    m_label2 = new QLabel(middle);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_edit2 = new QLineEdit(middle);
     m_edit2->setObjectName(QStringLiteral("Edit2"));
     m_speedButton2 = new QToolButton(middle);
     m_speedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     m_speedButton2->setText(QStringLiteral("..."));
-    m_button3 = new QPushButton(QStringLiteral("Test"), middle);
+    m_button3 = new QPushButton(middle);
     m_button3->setObjectName(QStringLiteral("Button3"));
     m_chB1 = new QCheckBox(middle);
     m_chB1->setObjectName(QStringLiteral("ChB1"));
@@ -85,7 +85,7 @@ TFormSetting::TFormSetting(SessionContext &ctx, QWidget *parent)
     middleLayout->setColumnStretch(1, 1);
 
     QFrame *bottom = panel(this);
-    m_button6 = new QPushButton(QStringLiteral("Сбросить"), bottom);
+    m_button6 = new QPushButton(bottom);
     m_button6->setObjectName(QStringLiteral("Button6"));
     m_button2 = new QPushButton(bottom);
     m_button2->setObjectName(QStringLiteral("Button2"));
@@ -178,9 +178,12 @@ void TFormSetting::FormShow()
     const LanguageTable &lng = m_ctx.lang;
     const TConnect &c = m_ctx.Connect;
     setWindowTitle(lng.lngSettingsForFirm + m_ctx.firmName + QLatin1Char('"')
-                   + QStringLiteral(", ЕДРПОУ - ") + c.EDRPOU + lng.lngBranchSeparator + c.Filiya_Medoc);
+                   + lng.lngEdrpouSeparator + c.EDRPOU + lng.lngBranchSeparator + c.Filiya_Medoc);
 
     m_button1->setText(lng.lngCloseButton);
+    m_label2->setText(lng.lngServer);
+    m_button3->setText(lng.lngTest);
+    m_button6->setText(lng.lngReset);
     m_button2->setText(lng.lngSaveButton);
     m_label1->setText(lng.lngDbFile);
     m_chB1->setText(lng.lngAutoCloseMedoc);
@@ -272,8 +275,8 @@ void TFormSetting::Edit1EditingDone()
 
 void TFormSetting::SpeedButton1Click()
 {
-    m_od1->setWindowTitle(QStringLiteral("Открыть файл..."));
-    m_od1->setNameFilter(QStringLiteral("Firebird database (*.fdb)"));
+    m_od1->setWindowTitle(m_ctx.lang.lngOpenFile);
+    m_od1->setNameFilter(m_ctx.lang.lngDbFileFilter);
     QString picked;
     if (s_presetFileName) {
         picked = *s_presetFileName;

@@ -37,7 +37,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -54,12 +53,7 @@
 
 namespace {
 const QString kApplicationTitle = QStringLiteral("Запит по контрагентам");
-// The tree's root: the same text in both languages.
-const QString kTreeRoot = QStringLiteral("Інформаційні довідки");
 constexpr int kCodeRole = Qt::UserRole;
-const QStringList kColumnTitles = {QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"),
-                                   QStringLiteral("№ свідоцтва"), QStringLiteral("Дата з"),
-                                   QStringLiteral("Дата по")};
 
 QStringList &presetFileNames()
 {
@@ -185,7 +179,8 @@ void TFormGovQry::buildUi()
     connect(m_speedButton8, &QToolButton::clicked, this, &TFormGovQry::SpeedButton8Click);
     tab1->addWidget(panel4);
 
-    m_sg1Model = new QueryGridModel(kColumnTitles, m_ctx.lang, this);
+    // Five columns; their titles follow the language (setTexts).
+    m_sg1Model = new QueryGridModel({}, m_ctx.lang, this);
     m_sg1Model->setEditable(true);
     m_sg1 = new QTableView(m_tabSheet1);
     m_sg1->setObjectName(QStringLiteral("SG1"));
@@ -274,7 +269,7 @@ void TFormGovQry::buildUi()
     panel6->setObjectName(QStringLiteral("Panel6"));
     auto *right = new QVBoxLayout(panel6);
     right->setContentsMargins(0, 0, 0, 0);
-    m_sg2Model = new StringGridModel(kColumnTitles, this);
+    m_sg2Model = new StringGridModel({}, this);
     m_sg2 = new QTableView(panel6);
     m_sg2->setObjectName(QStringLiteral("SG2"));
     m_sg2->setModel(m_sg2Model);
@@ -346,7 +341,8 @@ void TFormGovQry::FormCreate()
 
     m_comboBox1->clear();
     m_comboBox1->addItems(m_ctx.lang.monthNames());
-    m_comboBox1->setCurrentIndex(state.selectMons < m_comboBox1->count() ? state.selectMons : -1);
+    const int month = StartMonthIndex(state.selectMons, QDate::currentDate());
+    m_comboBox1->setCurrentIndex(month < m_comboBox1->count() ? month : -1);
 
     setTexts();
     RadioButton1Change();
@@ -368,9 +364,16 @@ void TFormGovQry::setTexts()
     m_speedButton7->setToolTip(l.lngClearTable);
     m_sbSinc1C->setToolTip(l.lngSendTo1C);
     m_button1->setText(l.lngShow);
-    // Not in the language table: the same in both languages.
-    m_radioButton1->setText(QStringLiteral("Місяць"));
-    m_radioButton2->setText(QStringLiteral("Період"));
+    m_radioButton1->setText(l.lngMonthMode);
+    m_radioButton2->setText(l.lngPeriodMode);
+    const QStringList titles{l.lngColEdrpou, l.lngColInn, l.lngColCertNumber, l.lngColDateFrom, l.lngColDateTo};
+    m_sg1Model->setColumnTitles(titles);
+    m_sg2Model->setColumnTitles(titles);
+    const QLocale locale = m_ctx.languageCode == QLatin1String("ru") ? QLocale(QLocale::Russian, QLocale::Russia)
+                           : m_ctx.languageCode == QLatin1String("uk") ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
+                                                                        : QLocale();
+    for (TDateEdit *edit : {m_de1, m_dateEdit1, m_dateEdit2})
+        edit->setLanguage(l, locale);
 }
 
 void TFormGovQry::LoadFirmSettings(const QString &firmName)
@@ -471,7 +474,8 @@ void TFormGovQry::AutomaticRun()
 {
     const AutomaticRunParameters p = ParseAutomaticRunParameters(m_parameters);
     if (!p.valid) {
-        QMessageBox::warning(this, QStringLiteral("Tamblin"), QStringLiteral("Неправильные параметры"));
+        m_ctx.ui->showMyDialog(m_ctx.lang.lngTitle, m_ctx.lang.lngWrongParameters, DialogKind::Warning,
+                               buttonBit(DialogButton::OK), this);
         terminate();
         return;
     }
@@ -480,8 +484,7 @@ void TFormGovQry::AutomaticRun()
     if (firmName.isEmpty()) {
         m_ctx.ui->hideMarquee();
         m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning,
-                               QStringLiteral("Файл з назвою підприємства не знайдено або він порожній: %1")
-                                   .arg(QDir::toNativeSeparators(p.firmFile)),
+                               m_ctx.lang.lngFirmFileMissing.arg(QDir::toNativeSeparators(p.firmFile)),
                                DialogKind::Warning, buttonBit(DialogButton::OK));
         terminate();
         return;
@@ -681,7 +684,7 @@ void TFormGovQry::Button1Click()
     }
     const AnswerPeriod period{m_radioButton1->isChecked(), m_comboBox1->currentIndex(),
                               m_comboBox2->currentText(), m_dateEdit1->text(), m_dateEdit2->text()};
-    ReadAnswerList(m_ctx.Connect, period, m_ctx.AnswerList, *m_ctx.ui);
+    ReadAnswerList(m_ctx.Connect, period, m_ctx.AnswerList, m_ctx.lang, *m_ctx.ui);
     buildTV();
 }
 
@@ -697,7 +700,7 @@ void TFormGovQry::buildTV()
             }
         };
     m_treeView1->clear();
-    const AnswerTreeNode tree = BuildAnswerTree(m_ctx.AnswerList, kTreeRoot);
+    const AnswerTreeNode tree = BuildAnswerTree(m_ctx.AnswerList, m_ctx.lang.lngTabCertificates);
     auto *root = new QTreeWidgetItem(m_treeView1, {tree.text});
     root->setData(0, kCodeRole, 0);
     add(root, tree);
@@ -710,6 +713,12 @@ void TFormGovQry::TreeView1Click()
     if (!item || !item->parent())
         return;
     QTreeWidgetItem *parent = item->parent();
+    // The rows come from M.E.Doc: start it as the list does when it was closed meanwhile.
+    if (!StartMedoc(m_ctx.Connect, m_ctx.settings.medocStartPollMs, *m_ctx.ui)) {
+        m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, DialogKind::Confirmation,
+                               buttonBit(DialogButton::OK), this);
+        return;
+    }
     m_ctx.ui->showMarquee(m_ctx.lang.lngBuildingTable);
     LoadCertificateRows(m_ctx.Connect, QString::number(item->data(0, kCodeRole).toInt()), *m_sg2Model,
                         QString::number(parent->data(0, kCodeRole).toInt()), m_ctx.lang, *m_ctx.ui);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/QueryGridModel.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/TableExport.h"
 
@@ -20,8 +21,7 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QWindow;
-class QueryGridModel;
-class StringGridModel;
+
 class TDateEdit;
 
 // The main window: the query table on the first tab, the certificates on the second.

@@ -1,7 +1,21 @@
 #include "medoc/AnswerReading.h"
 #include "platform/TamblinError.h"
 
+#include "ui/LanguageTable.h"
+
 #include <QTest>
+
+namespace {
+const LanguageTable &uk()
+{
+    static const LanguageTable table = [] {
+        LanguageTable t;
+        t.load(QStringLiteral("uk"));
+        return t;
+    }();
+    return table;
+}
+} // namespace
 
 class TestAnswerPeriod : public QObject
 {
@@ -76,7 +90,7 @@ void TestAnswerPeriod::periodTexts()
     QFETCH(QString, edit2);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    const auto texts = AnswerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2});
+    const auto texts = AnswerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2}, uk());
     QCOMPARE(texts.first, from);
     QCOMPARE(texts.second, to);
 }
@@ -110,7 +124,7 @@ void TestAnswerPeriod::badPeriodIsRefused()
     QFETCH(QString, edit2);
     QFETCH(QString, named);
     try {
-        const auto texts = AnswerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2});
+        const auto texts = AnswerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2}, uk());
         QFAIL(qPrintable(QStringLiteral("accepted as %1 - %2").arg(texts.first, texts.second)));
     } catch (const TamblinError &e) {
         QVERIFY2(e.message().contains(named), qPrintable(e.message()));

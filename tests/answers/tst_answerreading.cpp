@@ -170,7 +170,7 @@ void TestAnswerReading::monthMode()
     QFETCH(QList<AnswerEntry>, expected);
     FakeInteraction ui;
     QList<AnswerEntry> list{previous};
-    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{true, month, year, QStringLiteral("__.__.____"), QString()}, list, ui));
+    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{true, month, year, QStringLiteral("__.__.____"), QString()}, list, language(QStringLiteral("uk")), ui));
     QVERIFY2(list == expected, qPrintable(describe(list)));
     QVERIFY(ui.dialogs.isEmpty());
 }
@@ -212,7 +212,7 @@ void TestAnswerReading::rangeMode()
     FakeInteraction ui;
     QList<AnswerEntry> list{previous};
     // A month index out of range does not matter in range mode.
-    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, -1, QString(), from, to}, list, ui));
+    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, -1, QString(), from, to}, list, language(QStringLiteral("uk")), ui));
     QVERIFY2(list == expected, qPrintable(describe(list)));
 }
 
@@ -221,7 +221,7 @@ void TestAnswerReading::callsInOrder()
     const qsizetype mark = m_run->calls().size();
     FakeInteraction ui;
     QList<AnswerEntry> list;
-    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{true, 11, QStringLiteral("2016"), {}, {}}, list, ui));
+    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{true, 11, QStringLiteral("2016"), {}, {}}, list, language(QStringLiteral("uk")), ui));
     QCOMPARE(list.size(), 2);
     const QList<QJsonObject> calls = callsSince(mark);
     QVERIFY(calls.size() >= 3);
@@ -251,7 +251,7 @@ void TestAnswerReading::unknownFirmKeepsListAndGrid()
     const qsizetype mark = m_run->calls().size();
     FakeInteraction ui;
     QList<AnswerEntry> list{previous};
-    QVERIFY(!ReadAnswerList(firm(edrpou, dept), AnswerPeriod{true, 2, QStringLiteral("2016"), {}, {}}, list, ui));
+    QVERIFY(!ReadAnswerList(firm(edrpou, dept), AnswerPeriod{true, 2, QStringLiteral("2016"), {}, {}}, list, language(QStringLiteral("uk")), ui));
     QCOMPARE(list, QList<AnswerEntry>{previous});
 
     StringGridModel grid(gridTitles());
@@ -292,7 +292,7 @@ void TestAnswerReading::badPeriodAsksNothing()
     FakeInteraction ui;
     QList<AnswerEntry> list{previous};
     QVERIFY_THROWS_EXCEPTION(TamblinError,
-                             ReadAnswerList(firm(), AnswerPeriod{monthMode, month, year, edit1, edit2}, list, ui));
+                             ReadAnswerList(firm(), AnswerPeriod{monthMode, month, year, edit1, edit2}, list, language(QStringLiteral("uk")), ui));
     QCOMPARE(list, QList<AnswerEntry>{previous});
     QCOMPARE(callsSince(mark).size(), 0);
 }
@@ -304,7 +304,7 @@ void TestAnswerReading::missingCreationDateInRangeMode()
     QList<AnswerEntry> list{previous};
     try {
         ReadAnswerList(firm(), AnswerPeriod{false, 0, QString(), QStringLiteral("01.08.2016"),
-                                            QStringLiteral("31.08.2016")}, list, ui);
+                                            QStringLiteral("31.08.2016")}, list, language(QStringLiteral("uk")), ui);
         QFAIL("a document without a creation date was placed in the range");
     } catch (const TamblinError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("801")), qPrintable(e.message()));
@@ -393,7 +393,7 @@ void TestAnswerReading::noServerIsAnError()
     bool listFailed = false;
     bool gridFailed = false;
     try {
-        ReadAnswerList(firm(), AnswerPeriod{true, 2, QStringLiteral("2016"), {}, {}}, list, ui);
+        ReadAnswerList(firm(), AnswerPeriod{true, 2, QStringLiteral("2016"), {}, {}}, list, language(QStringLiteral("uk")), ui);
     } catch (const TamblinError &e) {
         listFailed = e.message().contains(QStringLiteral("M.E.Doc"));
     }
@@ -424,7 +424,7 @@ void TestAnswerReading::taxServiceAnswerOfTheStandIn()
     QList<AnswerEntry> list;
     const QDate today = QDate::currentDate();
     QVERIFY(ReadAnswerList(firm(), AnswerPeriod{true, today.month() - 1, QString::number(today.year()), {}, {}},
-                           list, ui));
+                           list, language(QStringLiteral("uk")), ui));
     const auto made = std::find_if(list.cbegin(), list.cend(),
                                    [](const AnswerEntry &e) { return e.ParentCode == QLatin1String("301"); });
     QVERIFY2(made != list.cend(), qPrintable(describe(list)));
@@ -435,7 +435,7 @@ void TestAnswerReading::taxServiceAnswerOfTheStandIn()
     // And the same in range mode, today only.
     QList<AnswerEntry> todays;
     const QString day = today.toString(QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, 0, QString(), day, day}, todays, ui));
+    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, 0, QString(), day, day}, todays, language(QStringLiteral("uk")), ui));
     QCOMPARE(todays, QList<AnswerEntry>{*made});
 
     StringGridModel grid(gridTitles());
@@ -487,11 +487,16 @@ void TestAnswerReading::queryWrittenTodayIsListed()
 
     const QString day = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     QList<AnswerEntry> list;
-    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, 0, QString(), day, day}, list, ui));
+    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, 0, QString(), day, day}, list, language(QStringLiteral("uk")), ui));
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.at(0).kind, AnswerEntry::Kind::Query);
     QCOMPARE(list.at(0).Caption, QStringLiteral("Запит по контрагентам ") + day);
     QVERIFY(list.at(0).ParentCode.isEmpty() || list.at(0).ParentCode == QLatin1String("0"));
+    // The caption follows the language.
+    QList<AnswerEntry> russian;
+    QVERIFY(ReadAnswerList(firm(), AnswerPeriod{false, 0, QString(), day, day}, russian, language(QStringLiteral("ru")), ui));
+    QCOMPARE(russian.size(), 1);
+    QCOMPARE(russian.at(0).Caption, QStringLiteral("Запрос по контрагентам ") + day);
 
     StringGridModel grid(gridTitles());
     QVERIFY(LoadCertificateRows(firm(), list.at(0).Code, grid, QStringLiteral("0"), language(QStringLiteral("uk")), ui));

@@ -6,12 +6,18 @@
 #include "support/FakeInteraction.h"
 
 #include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUuid>
+
+#include <algorithm>
 
 // The certificates tab against a running stand-in: the period's tree, a double click on a
 // query and on its answer, and the 1C button that follows the kind of node and the firm.
@@ -165,6 +171,55 @@ private slots:
         m_window->Button1Click();
         QCOMPARE(tree()->topLevelItemCount(), 1);
         QCOMPARE(tree()->topLevelItem(0)->childCount(), 0);
+    }
+
+    // Runs last: M.E.Doc is closed after the tree was read. A double click starts it as the
+    // list does (or says it cannot) instead of failing on the silent automation server.
+    void doubleClickWhileMedocIsClosed()
+    {
+        setRange(QStringLiteral("01.03.2016"), QStringLiteral("10.03.2016"));
+        m_window->Button1Click();
+        QTreeWidgetItem *answer = tree()->topLevelItem(0)->child(0)->child(0);
+        QVERIFY(m_sandbox->quit());
+        const qsizetype journalBefore = m_sandbox->journal().size();
+
+        // No program to start: the same warning as the list gives, the grid stays empty.
+        m_ctx.Connect.Path_Medoc = m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe");
+        doubleClick(answer);
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QCOMPARE(m_ui.dialogs.at(0).text, QStringLiteral("Не вдалося запустити M.E.Doc. Перевірте налаштування."));
+        QCOMPARE(m_window->certificatesGrid().rowCount(), 0);
+        QVERIFY(!m_ui.marqueeVisible);
+
+        // The program is there: it is started with the firm's login and the rows come.
+        const QString folder = m_sandbox->folder();
+        QVERIFY(QFile::rename(folder + QStringLiteral("/ezvit.exe"), folder + QStringLiteral("/ezvit-real.exe")));
+        QFile wrapper(folder + QStringLiteral("/ezvit.exe"));
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        // exec keeps the process id, so the test can end the very process the program started.
+        wrapper.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/started.pid\"\n"
+                      "exec \"$(dirname \"$0\")/ezvit-real.exe\" \"$@\"\n");
+        wrapper.close();
+        QVERIFY(wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_ctx.Connect.Path_Medoc = wrapper.fileName();
+        m_ui.onSleep = [](int ms) { QThread::msleep(std::min(ms, 100)); };
+        doubleClick(answer);
+        QFile pidFile(folder + QStringLiteral("/started.pid"));
+        const bool started = pidFile.open(QIODevice::ReadOnly);
+        const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+        const auto stop = qScopeGuard([&pid] {
+            if (!pid.isEmpty())
+                QProcess::execute(QStringLiteral("kill"), {pid});
+        });
+        QVERIFY2(started, "the program did not start M.E.Doc");
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QCOMPARE(m_window->certificatesGrid().rowCount(), 5);
+        QCOMPARE(m_window->certificatesGrid().cell(0, 0), QStringLiteral("11111111"));
+        QVERIFY(!m_ui.marqueeVisible);
+        const QList<QJsonObject> journal = m_sandbox->journal().mid(journalBefore);
+        QVERIFY(std::any_of(journal.cbegin(), journal.cend(), [](const QJsonObject &e) {
+            return e.value(QStringLiteral("event")).toString() == QLatin1String("start");
+        }));
     }
 };
 

@@ -193,7 +193,7 @@ void TestFormInputPath::textsOfTheWindow()
     QCOMPARE(child<QLabel>("Label4")->text(), QStringLiteral("Сервер"));
     QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("Порт"));
     QCOMPARE(child<QPushButton>("Button2")->text(), QStringLiteral("Сканувати"));
-    QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Test"));
+    QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Перевірити"));
     QCOMPARE(child<QPushButton>("Button1")->text(), QStringLiteral("Закрити"));
 }
 
@@ -272,7 +272,7 @@ void TestFormInputPath::testUsesStoredPath()
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     // The stored path was tried, not the one being typed.
     QVERIFY(!m_ctx->DatabaseUnreachable);
-    QCOMPARE(child<QLineEdit>("Edit3")->text(), QStringLiteral("Подключено"));
+    QCOMPARE(child<QLineEdit>("Edit3")->text(), QStringLiteral("Підключено"));
     QCOMPARE(statusColor(), QColor(204, 255, 204));
     QCOMPARE(m_ctx->Connect.Medoc_baza, path);
     QCOMPARE(m_ui->marquees, QList<QString>{QStringLiteral("Підключення до бази")});
@@ -296,7 +296,7 @@ void TestFormInputPath::testFailsForWrongFile()
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(m_ctx->DatabaseUnreachable);
     // The Russian words appear after Test in the Ukrainian interface too.
-    QCOMPARE(child<QLineEdit>("Edit3")->text(), QStringLiteral("Не подключено"));
+    QCOMPARE(child<QLineEdit>("Edit3")->text(), QStringLiteral("Не підключено"));
     QCOMPARE(statusColor(), QColor(255, 204, 204));
     QVERIFY(m_ui->dialogs.isEmpty());
 }

@@ -95,8 +95,8 @@ void TestFormScanPort::showingSetsTexts()
     QCOMPARE(m_form->objectName(), QStringLiteral("FormScanPort"));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Сканер портів"));
     QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("Відкриті порти на \"FBServer\""));
-    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("C"));
-    QCOMPARE(child<QLabel>("Label3")->text(), QStringLiteral("ПО"));
+    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("З"));
+    QCOMPARE(child<QLabel>("Label3")->text(), QStringLiteral("По"));
     QCOMPARE(child<QLabel>("Label4")->text(), QStringLiteral("Скануємо порт"));
     QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Старт"));
     QCOMPARE(child<QPushButton>("Button4")->text(), QStringLiteral("Стоп"));

@@ -1,21 +1,34 @@
 #include "support/FakeInteraction.h"
 #include "support/FileSizeLimit.h"
+#include "dbserver/forms/TFormInputPathFBBase.h"
+#include "dbserver/forms/TFormScanPort.h"
 #include "settings/IniFile.h"
+#include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TDateEdit.h"
 #include "shell/forms/TFormGovQry.h"
+#include "ui/forms/TFormMarquee.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 // The main window in a program folder of its own, with the test's Interaction.
 class TestMainWindow : public QObject
@@ -43,6 +56,76 @@ private:
     }
     IniFile settings() const { return IniFile(path(QStringLiteral("SETTINGS.INI"))); }
 
+    // Every text a window shows or hints: captions, labels, buttons, tool tips, list items,
+    // tab and column titles, tree items, the grid's hints. Each prefixed by where it is.
+    static QStringList visibleTexts(QWidget *window)
+    {
+        QStringList texts;
+        const auto add = [&texts](const QObject *o, const QString &what, const QString &text) {
+            if (!text.isEmpty())
+                texts << o->objectName() + QLatin1Char('.') + what + QStringLiteral(": ") + text;
+        };
+        add(window, QStringLiteral("title"), window->windowTitle());
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (QWidget *w : widgets) {
+            // Windows of their own that open only on demand (the file dialogs) are not shown;
+            // the other tab's controls are.
+            bool own = false;
+            for (QWidget *p = w; p && p != window; p = p->parentWidget())
+                own = own || p->isWindow();
+            if (own)
+                continue;
+            add(w, QStringLiteral("tip"), w->toolTip());
+            for (const QAction *a : w->actions())
+                add(w, QStringLiteral("action tip"), a->toolTip());
+            if (auto *l = qobject_cast<QLabel *>(w))
+                add(w, QStringLiteral("text"), l->text());
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                add(w, QStringLiteral("text"), b->text());
+            if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                add(w, QStringLiteral("text"), e->text());
+                add(w, QStringLiteral("placeholder"), e->placeholderText());
+            }
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < c->count(); ++i)
+                    add(w, QStringLiteral("item"), c->itemText(i));
+            if (auto *t = qobject_cast<QTabWidget *>(w))
+                for (int i = 0; i < t->count(); ++i)
+                    add(w, QStringLiteral("tab"), t->tabText(i));
+            if (auto *tree = qobject_cast<QTreeWidget *>(w))
+                for (QTreeWidgetItem *i = tree->topLevelItem(0); i; i = tree->itemBelow(i))
+                    add(w, QStringLiteral("node"), i->text(0));
+            if (auto *v = qobject_cast<QTableView *>(w)) {
+                const QAbstractItemModel *m = v->model();
+                for (int c = 0; c < m->columnCount(); ++c)
+                    add(w, QStringLiteral("column"), m->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < m->rowCount(); ++r)
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        add(w, QStringLiteral("cell tip"), m->data(m->index(r, c), Qt::ToolTipRole).toString());
+            }
+        }
+        return texts;
+    }
+
+    // Latin words other than names and file kinds are English interface text.
+    static QStringList englishIn(const QStringList &texts)
+    {
+        static const QSet<QString> names{"M", "E", "Doc", "Tamblin", "v", "C", "Firebird", "TCP", "UDP", "FBServer",
+                                         "Localhost", "Medoc", "db", "Zvit", "fdb", "xls", "ods", "csv", "txt"};
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+        QStringList found;
+        for (const QString &t : texts) {
+            const QString shown = t.mid(t.indexOf(QStringLiteral(": ")) + 2);
+            for (auto m = word.globalMatch(shown); m.hasNext();) {
+                const QString w = m.next().captured();
+                if (!names.contains(w))
+                    found << t;
+            }
+        }
+        return found;
+    }
+
 private slots:
     void init()
     {
@@ -65,7 +148,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Tamblin v2.5 - "));
         auto *months = w->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
         QCOMPARE(months->count(), 12);
-        QCOMPARE(months->currentText(), QStringLiteral("Січень"));
+        // No saved month: today's.
+        QCOMPARE(months->currentIndex(), QDate::currentDate().month() - 1);
+        QCOMPARE(months->currentText(), m_ctx.lang.monthNames().at(QDate::currentDate().month() - 1));
         auto *years = w->findChild<QComboBox *>(QStringLiteral("ComboBox2"));
         QCOMPARE(years->currentText(), QString::number(QDate::currentDate().year()));
         QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->isChecked());
@@ -99,6 +184,62 @@ private slots:
         QVERIFY(!w->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->isEnabled());
         QCOMPARE(w->findChild<QTableView *>(QStringLiteral("SG1"))->columnWidth(1), 123);
         QCOMPARE(w->size(), QSize(900, 500));
+    }
+
+    // The windows a user meets, in either language: no English interface text, and in Russian
+    // no letter only Ukrainian has.
+    void windowsSpeakOneLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("settingsTitle");
+        QTest::newRow("uk") << "uk" << "Налаштування для підприємства \"Перша\", ЄДРПОУ - 11111111, філія - ";
+        QTest::newRow("ru") << "ru" << "Настройки для предприятия \"Перша\", ЕГРПОУ - 11111111, филиал - ";
+    }
+
+    void windowsSpeakOneLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, settingsTitle);
+        write(QStringLiteral("SETTINGS.INI"),
+              "[FormGovQry]\nLeft=0\nfirm_name=Перша\n[Form1]\nLanguage=" + code.toUtf8() + "\n");
+        auto w = makeWindow();
+        w->queryGrid().appendRows({{"1436057", "2400404109", "1", "01.02.2016", ""}});
+        w->buildTV();
+        w->show();
+        TFormSetting settingsWindow(m_ctx, w.get());
+        TFormScanPort scanPortWindow(m_ctx, w.get());
+        TFormInputPathFBBase serverPathWindow(m_ctx, &scanPortWindow, w.get());
+        TFormMarquee marquee(w.get(), &m_ctx.lang);
+        settingsWindow.show();
+        scanPortWindow.show();
+        serverPathWindow.show();
+        marquee.ShowMarquee(m_ctx.lang.lngCreatingQuery);
+        QCOMPARE(settingsWindow.windowTitle(), settingsTitle);
+
+        QStringList texts;
+        for (QWidget *window : std::initializer_list<QWidget *>{w.get(), &settingsWindow, &scanPortWindow,
+                                                                 &serverPathWindow, &marquee})
+            texts << visibleTexts(window);
+        marquee.HideMarquee();
+        // The walk sees what matters: the radio captions, column titles, the tree and a hint.
+        const auto seen = [&texts](const QString &text) {
+            return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.endsWith(text); });
+        };
+        QVERIFY(seen(m_ctx.lang.lngMonthMode) && seen(m_ctx.lang.lngPeriodMode));
+        QVERIFY(seen(m_ctx.lang.lngColCertNumber) && seen(m_ctx.lang.lngColDateFrom));
+        QVERIFY(seen(QStringLiteral("TreeView1.node: ") + m_ctx.lang.lngTabCertificates));
+        QVERIFY(seen(QStringLiteral("SG1.cell tip: ") + m_ctx.lang.lngCodeWrongCheckDigit));
+        QVERIFY(seen(QStringLiteral("DateEdit1.action tip: ") + m_ctx.lang.lngCalendar));
+        QVERIFY(seen(QStringLiteral("FormMarquee.title: ") + m_ctx.lang.lngMessage));
+        QVERIFY(texts.size() > 40);
+
+        const QStringList english = englishIn(texts);
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+        if (code == QLatin1String("ru")) {
+            static const QRegularExpression ukrainianOnly(QStringLiteral("[іїєґІЇЄҐ]"));
+            const QStringList ukrainian = texts.filter(ukrainianOnly);
+            QVERIFY2(ukrainian.isEmpty(), qPrintable(ukrainian.join(QLatin1Char('\n'))));
+        }
     }
 
     void unknownLanguageLeavesTextsEmpty()

@@ -33,7 +33,7 @@ private slots:
         QVERIFY(s.rb1);
         QVERIFY(!s.rb2);
         QVERIFY(s.noDebug);
-        QCOMPARE(s.selectMons, 0);
+        QCOMPARE(s.selectMons, -1);
     }
 
     void leftMinusOneReadsNothingElse()
@@ -44,7 +44,7 @@ private slots:
         QVERIFY(!s.geometrySaved);
         QCOMPARE(s.top, 0);
         QVERIFY(s.noDebug);
-        QCOMPARE(s.selectMons, 0);
+        QCOMPARE(s.selectMons, -1);
         QCOMPARE(s.language, QStringLiteral("uk"));
         QVERIFY(!s.avtoNomno);
         QVERIFY(s.firmName.isEmpty());
@@ -94,6 +94,30 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().startsWith("; admin note"));
+    }
+
+    // No saved month: the certificates tab opens on today's month; a saved one wins, January too.
+    void startMonth_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("month");
+        QTest::newRow("no file") << "" << QDate(2026, 12, 15) << 11;
+        QTest::newRow("no file, January") << "" << QDate(2027, 1, 1) << 0;
+        QTest::newRow("geometry but no month") << "[FormGovQry]\nLeft=5\n" << QDate(2016, 3, 31) << 2;
+        QTest::newRow("saved January") << "[FormGovQry]\nLeft=5\nSelectMons=0\n" << QDate(2016, 3, 31) << 0;
+        QTest::newRow("saved June") << "[FormGovQry]\nLeft=5\nSelectMons=5\n" << QDate(2016, 3, 31) << 5;
+        QTest::newRow("month not read without geometry") << "[FormGovQry]\nLeft=-1\nSelectMons=5\n"
+                                                          << QDate(2016, 8, 1) << 7;
+    }
+
+    void startMonth()
+    {
+        QFETCH(QString, file);
+        QFETCH(QDate, today);
+        QFETCH(int, month);
+        const IniFile ini(file.isEmpty() ? m_dir.filePath(QStringLiteral("none.ini")) : write(file.toUtf8()));
+        QCOMPARE(StartMonthIndex(ReadMainWindowState(ini, 5, 5).selectMons, today), month);
     }
 
     void yearList()

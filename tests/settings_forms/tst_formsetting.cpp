@@ -241,7 +241,7 @@ void TestFormSetting::captionAndTexts()
     m_form->show();
     QCOMPARE(m_form->objectName(), QStringLiteral("FormSetting"));
     QCOMPARE(m_form->windowTitle(),
-             QStringLiteral("Налаштування для підприємства \"ТОВ Ромашка\", ЕДРПОУ - 12345678, філія - 2"));
+             QStringLiteral("Налаштування для підприємства \"ТОВ Ромашка\", ЄДРПОУ - 12345678, філія - 2"));
     QCOMPARE(child<QPushButton>("Button1")->text(), QStringLiteral("Зачинити"));
     QCOMPARE(child<QPushButton>("Button2")->text(), QStringLiteral("Зберіги"));
     QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("Файл бази даних"));
@@ -249,8 +249,8 @@ void TestFormSetting::captionAndTexts()
     QCOMPARE(child<QCheckBox>("ChB1")->text(), QStringLiteral("Зачиняти M.E.Doc автоматично"));
     QCOMPARE(child<QPushButton>("Button4")->text(), QStringLiteral("Створити піктограму на робочому столі"));
     QCOMPARE(child<QPushButton>("Button5")->text(), QStringLiteral("Створити іконку в меню \"Пуск\""));
-    QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Test"));
-    QCOMPARE(child<QPushButton>("Button6")->text(), QStringLiteral("Сбросить"));
+    QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Перевірити"));
+    QCOMPARE(child<QPushButton>("Button6")->text(), QStringLiteral("Скинути"));
     QCOMPARE(child<QToolButton>("SpeedButton1")->text(), QStringLiteral("..."));
     QCOMPARE(child<QToolButton>("SpeedButton2")->text(), QStringLiteral("..."));
     QVERIFY(m_form->findChild<QObject *>(QStringLiteral("od1")));
@@ -368,8 +368,8 @@ void TestFormSetting::browseForFile()
     QVERIFY(!m_form->changed());
     auto *od1 = m_form->findChild<QFileDialog *>(QStringLiteral("od1"));
     QVERIFY(od1);
-    QCOMPARE(od1->windowTitle(), QStringLiteral("Открыть файл..."));
-    QCOMPARE(od1->nameFilters(), QStringList{QStringLiteral("Firebird database (*.fdb)")});
+    QCOMPARE(od1->windowTitle(), QStringLiteral("Відкрити файл..."));
+    QCOMPARE(od1->nameFilters(), QStringList{QStringLiteral("База даних Firebird (*.fdb)")});
 
     TFormSetting::presetNextFileName(QStringLiteral("/data/Зві т/Zvit.fdb"));
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);

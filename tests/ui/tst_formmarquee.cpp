@@ -1,4 +1,5 @@
 #include "ui/forms/TFormMarquee.h"
+#include "ui/LanguageTable.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -13,6 +14,7 @@ class TestFormMarquee : public QObject
 private:
     QWidget *m_main = nullptr;
     TFormMarquee *m_marquee = nullptr;
+    LanguageTable m_lang;
 
     QTimer *timer(const char *name) const { return m_marquee->findChild<QTimer *>(name); }
     QLabel *label(const char *name) const { return m_marquee->findChild<QLabel *>(name); }
@@ -23,7 +25,8 @@ private slots:
         m_main = new QWidget;
         m_main->setGeometry(50, 40, 1000, 700);
         m_main->show();
-        m_marquee = new TFormMarquee(m_main);
+        m_lang.load(QStringLiteral("ru"));
+        m_marquee = new TFormMarquee(m_main, &m_lang);
     }
 
     void cleanup()

@@ -1,6 +1,7 @@
 #include "ui/forms/TDateEdit.h"
 
 #include "ui/DateMask.h"
+#include "ui/LanguageTable.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -8,18 +9,25 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 TDateEdit::TDateEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    QAction *calendar = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                  QLineEdit::TrailingPosition);
-    calendar->setToolTip(tr("Календар"));
-    connect(calendar, &QAction::triggered, this, &TDateEdit::openCalendar);
+    m_calendar = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                           QLineEdit::TrailingPosition);
+    connect(m_calendar, &QAction::triggered, this, &TDateEdit::openCalendar);
     connect(this, &QLineEdit::textChanged, this, [this] { CheckDateMask(); });
     CheckDateMask();
+}
+
+void TDateEdit::setLanguage(const LanguageTable &lang, const QLocale &locale)
+{
+    m_lang = &lang;
+    m_locale = locale;
+    m_calendar->setToolTip(lang.lngCalendar);
 }
 
 void TDateEdit::CheckDateMask()
@@ -58,12 +66,17 @@ void TDateEdit::openCalendar()
     QDialog popup(this, Qt::Popup);
     auto *layout = new QVBoxLayout(&popup);
     auto *calendar = new QCalendarWidget(&popup);
+    calendar->setLocale(m_locale);
     calendar->setGridVisible(true);
     calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     const QDate current = QDate::fromString(text(), QStringLiteral("dd.MM.yyyy"));
     if (current.isValid())
         calendar->setSelectedDate(current);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &popup);
+    if (m_lang) {
+        buttons->button(QDialogButtonBox::Ok)->setText(m_lang->lngOK);
+        buttons->button(QDialogButtonBox::Cancel)->setText(m_lang->lngCancel);
+    }
     layout->addWidget(calendar);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &popup, &QDialog::accept);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QLocale>
+
+struct LanguageTable;
 
 // A date text box kept in the mask "dd.mm.yyyy" while the user types, with a calendar button.
 // Serves as DE1 (the query grid's date editor), as the period edits of the certificates tab and
@@ -10,6 +13,9 @@ class TDateEdit : public QLineEdit
     Q_OBJECT
 public:
     explicit TDateEdit(QWidget *parent = nullptr);
+
+    // The calendar's hint, buttons and month and day names; lang must outlive the edit.
+    void setLanguage(const LanguageTable &lang, const QLocale &locale);
 
     // Applies the mask to the current text and moves the caret over the dots.
     void CheckDateMask();
@@ -25,4 +31,7 @@ private:
     void openCalendar();
 
     bool m_masking = false;
+    QAction *m_calendar = nullptr;
+    const LanguageTable *m_lang = nullptr;
+    QLocale m_locale;
 };

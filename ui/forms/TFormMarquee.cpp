@@ -1,6 +1,7 @@
 #include "TFormMarquee.h"
 
 #include "ui/DialogLayout.h"
+#include "ui/LanguageTable.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,10 +42,11 @@ QImage drawFrame(int frame)
 
 } // namespace
 
-TFormMarquee::TFormMarquee(QWidget *mainWindow)
+TFormMarquee::TFormMarquee(QWidget *mainWindow, const LanguageTable *lang)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::MSWindowsFixedSizeDialogHint)
     , m_mainWindow(mainWindow)
+    , m_lang(lang)
     , m_image1(new QLabel(this))
     , m_label1(new QLabel(this))
     , m_timer1(new QTimer(this))
@@ -52,7 +54,6 @@ TFormMarquee::TFormMarquee(QWidget *mainWindow)
 {
     setObjectName(QStringLiteral("FormMarquee"));
     setModal(false);
-    setWindowTitle(QStringLiteral("Сообщение"));
     setFixedSize(DialogLayout::MarqueeDesignWidth, DialogLayout::MarqueeHeight);
 
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -125,7 +126,7 @@ void TFormMarquee::showEvent(QShowEvent *event)
 
 void TFormMarquee::FormShow()
 {
-    setWindowTitle(QStringLiteral("Сообщение"));
+    setWindowTitle(m_lang ? m_lang->lngMessage : QString());
     m_label1->setText(m_text);
 
     const QFontMetricsF fm(m_label1->font());

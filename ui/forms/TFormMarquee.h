@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QLabel;
+struct LanguageTable;
 class QTimer;
 
 // The busy indicator: an animated picture and one line of text that stays in front of the main
@@ -19,7 +20,8 @@ public:
     static constexpr int FrameCount = 180;
     static constexpr int FrameSize = 70;
 
-    explicit TFormMarquee(QWidget *mainWindow = nullptr);
+    // lang gives the caption; it must outlive the indicator.
+    explicit TFormMarquee(QWidget *mainWindow = nullptr, const LanguageTable *lang = nullptr);
 
     void ShowMarquee(const QString &text);
     void HideMarquee();
@@ -47,6 +49,7 @@ protected:
 
 private:
     QPointer<QWidget> m_mainWindow;
+    const LanguageTable *m_lang = nullptr;
     QLabel *m_image1;
     QLabel *m_label1;
     QTimer *m_timer1;
