@@ -187,7 +187,7 @@ private slots:
         QStringList reported = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
         reported.removeIf([](const QString &l) { return !l.startsWith(QStringLiteral("Рядок ")); });
         QCOMPARE(reported, QStringList({
-            QStringLiteral("Рядок 2, ЄДРПОУ \" 8765 4321 \": Неправильна контрольна цифра: код набраний з помилкою."),
+            QStringLiteral("Рядок 2, ЄДРПОУ \"87654321\": Неправильна контрольна цифра: код набраний з помилкою."),
             QStringLiteral("Рядок 3, ЄДРПОУ \"5.1.2016\": Неправильна довжина коду: код ЄДРПОУ має 8 цифр, РНОКПП - 10.")}));
 
         QVERIFY(!QFile::exists(path(QStringLiteral("rows.txt"))));
