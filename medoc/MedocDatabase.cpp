@@ -18,14 +18,14 @@ const QString userName = QStringLiteral("SYSDBA");
 
 QAtomicInt connectionCounter;
 
-QString errorText(const QSqlError &error)
+QString errorText(const QSqlError &error, const QString &unknown)
 {
     // The driver text already carries the database's message; the native one adds nothing new.
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = error.databaseText().trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("Unknown database error.");
+        text = unknown;
     return text;
 }
 
@@ -73,12 +73,12 @@ void MedocDatabase::connect()
     db.setUserName(userName);
     db.setPassword(m_password);
     if (!db.open()) {
-        const QString text = scrubbed(errorText(db.lastError()));
+        const QString text = scrubbed(errorText(db.lastError(), m_unknownErrorText));
         db.close();
         throw TamblinError(text);
     }
     if (!db.transaction()) {
-        const QString text = scrubbed(errorText(db.lastError()));
+        const QString text = scrubbed(errorText(db.lastError(), m_unknownErrorText));
         db.close();
         throw TamblinError(text);
     }
@@ -116,9 +116,9 @@ void MedocDatabase::commit()
         throw TamblinError(QStringLiteral("The M.E.Doc database is not connected."));
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.commit())
-        throw TamblinError(scrubbed(errorText(db.lastError())));
+        throw TamblinError(scrubbed(errorText(db.lastError(), m_unknownErrorText)));
     if (!db.transaction())
-        throw TamblinError(scrubbed(errorText(db.lastError())));
+        throw TamblinError(scrubbed(errorText(db.lastError(), m_unknownErrorText)));
 }
 
 QString MedocDatabase::scrubbed(const QString &text) const

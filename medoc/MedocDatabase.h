@@ -38,10 +38,14 @@ public:
 
     QString scrubbed(const QString &text) const;
 
+    // What a failure says when the driver gives no text of its own (from the language table).
+    void setUnknownErrorText(const QString &text) { m_unknownErrorText = text; }
+
 private:
     QString m_connectionName;
     QString m_password;
     QString m_target;
+    QString m_unknownErrorText;
 };
 
 // What the database link works with: the application's records, passed by reference so the

@@ -162,6 +162,7 @@ void TFormInputPathFBBase::Button3Click()
 {
     // Tests the stored values: the boxes reach Medoc_baza / Medoc_server only on close.
     MedocDatabase database(m_ctx.settings.dbPassword);
+    database.setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
     MedocLink link{m_ctx.Connect, m_ctx.lang, *m_ctx.ui, database, m_ctx.DatabaseUnreachable,
                    m_ctx.ProgramFolder, m_ctx.firmName, {}, {}};
     ConnectWithRetries(link);

@@ -329,6 +329,7 @@ void TFormSetting::Button1Click()
 void TFormSetting::Button3Click()
 {
     MedocDatabase database(m_ctx.settings.dbPassword);
+    database.setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
     const bool remote = m_remoteSession ? m_remoteSession() : Desktop::isRemoteSession();
     TestMedocConnection(m_ctx.Connect.Path_Medoc, m_edit1->text(), m_edit2->text(), m_chB1->isChecked(),
                         database, m_ctx.lang, *m_ctx.ui, remote);

@@ -37,6 +37,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -51,9 +52,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 const QString kApplicationTitle = QStringLiteral("Запит по контрагентам");
 constexpr int kCodeRole = Qt::UserRole;
+constexpr int kDefaultColumnWidth = 80;
 
 QStringList &presetFileNames()
 {
@@ -185,7 +189,7 @@ void TFormGovQry::buildUi()
     m_sg1 = new QTableView(m_tabSheet1);
     m_sg1->setObjectName(QStringLiteral("SG1"));
     m_sg1->setModel(m_sg1Model);
-    m_sg1->horizontalHeader()->setDefaultSectionSize(80);
+    m_sg1->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     m_sg1->verticalHeader()->setDefaultSectionSize(22);
     m_sg1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_sg1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -273,7 +277,7 @@ void TFormGovQry::buildUi()
     m_sg2 = new QTableView(panel6);
     m_sg2->setObjectName(QStringLiteral("SG2"));
     m_sg2->setModel(m_sg2Model);
-    m_sg2->horizontalHeader()->setDefaultSectionSize(80);
+    m_sg2->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     m_sg2->verticalHeader()->setDefaultSectionSize(22);
     m_sg2->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_sg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -338,6 +342,7 @@ void TFormGovQry::FormCreate()
     m_ctx.ProgramVersion = IniFile(InstallingPath(m_ctx.ProgramFolder))
                                .readString(QStringLiteral("Form1"), QStringLiteral("GovQryProgram"), QString());
     m_ctx.lang.load(m_ctx.languageCode);
+    m_database->setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
 
     m_comboBox1->clear();
     m_comboBox1->addItems(m_ctx.lang.monthNames());
@@ -369,6 +374,12 @@ void TFormGovQry::setTexts()
     const QStringList titles{l.lngColEdrpou, l.lngColInn, l.lngColCertNumber, l.lngColDateFrom, l.lngColDateTo};
     m_sg1Model->setColumnTitles(titles);
     m_sg2Model->setColumnTitles(titles);
+    // A title longer than the default width (the Russian "№ свидетельства") widens its column,
+    // unless the user saved a width of their own.
+    for (QTableView *view : {m_sg1, m_sg2})
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->columnWidth(c) == kDefaultColumnWidth)
+                view->setColumnWidth(c, std::max(kDefaultColumnWidth, view->horizontalHeader()->sectionSizeHint(c)));
     const QLocale locale = m_ctx.languageCode == QLatin1String("ru") ? QLocale(QLocale::Russian, QLocale::Russia)
                            : m_ctx.languageCode == QLatin1String("uk") ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
                                                                         : QLocale();

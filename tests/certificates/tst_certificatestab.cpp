@@ -5,6 +5,8 @@
 #include "shell/forms/TFormGovQry.h"
 #include "support/FakeInteraction.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
@@ -202,16 +204,30 @@ private slots:
         wrapper.close();
         QVERIFY(wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_ctx.Connect.Path_Medoc = wrapper.fileName();
-        m_ui.onSleep = [](int ms) { QThread::msleep(std::min(ms, 100)); };
+        // The program polls without limit; the test gives up after a minute, as a user would.
+        QElapsedTimer waited;
+        waited.start();
+        m_ui.onSleep = [this, &waited](int ms) {
+            QThread::msleep(std::min(ms, 100));
+            m_ui.cancel = waited.elapsed() > 60000;
+        };
         doubleClick(answer);
         QFile pidFile(folder + QStringLiteral("/started.pid"));
         const bool started = pidFile.open(QIODevice::ReadOnly);
         const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+        // Ends the very process the program started: asked first, forced after 5 s.
         const auto stop = qScopeGuard([&pid] {
-            if (!pid.isEmpty())
-                QProcess::execute(QStringLiteral("kill"), {pid});
+            if (pid.isEmpty())
+                return;
+            QProcess::execute(QStringLiteral("kill"), {pid});
+            QDeadlineTimer deadline(5000);
+            while (!deadline.hasExpired() && QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-0"), pid}) == 0)
+                QThread::msleep(100);
+            if (deadline.hasExpired())
+                QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-KILL"), pid});
         });
         QVERIFY2(started, "the program did not start M.E.Doc");
+        QVERIFY2(!m_ui.cancel, "the M.E.Doc the double click started did not answer within 60 s");
         QCOMPARE(m_ui.dialogs.size(), 1);
         QCOMPARE(m_window->certificatesGrid().rowCount(), 5);
         QCOMPARE(m_window->certificatesGrid().cell(0, 0), QStringLiteral("11111111"));

@@ -216,6 +216,12 @@ private slots:
         marquee.ShowMarquee(m_ctx.lang.lngCreatingQuery);
         QCOMPARE(settingsWindow.windowTitle(), settingsTitle);
 
+        const QString shot = qEnvironmentVariable("TAMBLIN_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            QVERIFY(w->grab().save(shot + QLatin1Char('-') + code + QStringLiteral(".png")));
+            QVERIFY(settingsWindow.grab().save(shot + QStringLiteral("-settings-") + code + QStringLiteral(".png")));
+        }
+
         QStringList texts;
         for (QWidget *window : std::initializer_list<QWidget *>{w.get(), &settingsWindow, &scanPortWindow,
                                                                  &serverPathWindow, &marquee})
@@ -232,6 +238,11 @@ private slots:
         QVERIFY(seen(QStringLiteral("DateEdit1.action tip: ") + m_ctx.lang.lngCalendar));
         QVERIFY(seen(QStringLiteral("FormMarquee.title: ") + m_ctx.lang.lngMessage));
         QVERIFY(texts.size() > 40);
+        // Every column title fits its column.
+        auto *sg1 = w->findChild<QTableView *>(QStringLiteral("SG1"));
+        for (int c = 0; c < sg1->model()->columnCount(); ++c)
+            QVERIFY2(sg1->columnWidth(c) >= sg1->horizontalHeader()->sectionSizeHint(c),
+                     qPrintable(sg1->model()->headerData(c, Qt::Horizontal).toString()));
 
         const QStringList english = englishIn(texts);
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
