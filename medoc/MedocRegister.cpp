@@ -77,8 +77,8 @@ void ReadMedocRegister(const TConnect &c, bool outgoing, const QString &kind, co
                         buttonBit(DialogButton::OK));
         return;
     }
-    const QDate from = ReadDayMonthYear(dateFrom);
-    const QDate to = ReadDayMonthYear(dateTo);
+    const QDate from = ReadDayMonthYear(dateFrom, lng);
+    const QDate to = ReadDayMonthYear(dateTo, lng);
     const RegisterFields names = RegisterFieldsOf(code, outgoing);
     const bool numberIsAnsi = qstrcmp(names.docNumber, "NUM") == 0;
 

@@ -170,6 +170,8 @@ void TFormLoadFromIS::FormShow()
     LabelMake();
     ui->sg1->setRowCount(0);
     ui->Button1->setText(l.lngShow);
+    for (TDateEdit *edit : {ui->DateEdit1, ui->DateEdit2})
+        edit->setLanguage(l, m_ctx.languageCode);
     ui->Button3->setText(l.lngNext);
     ui->Button2->setText(l.lngCloseButton);
     ui->sg1->horizontalHeaderItem(kTickColumn)->setToolTip(l.lngTickAll);

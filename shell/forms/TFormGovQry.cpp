@@ -380,11 +380,8 @@ void TFormGovQry::setTexts()
         for (int c = 0; c < view->model()->columnCount(); ++c)
             if (view->columnWidth(c) == kDefaultColumnWidth)
                 view->setColumnWidth(c, std::max(kDefaultColumnWidth, view->horizontalHeader()->sectionSizeHint(c)));
-    const QLocale locale = m_ctx.languageCode == QLatin1String("ru") ? QLocale(QLocale::Russian, QLocale::Russia)
-                           : m_ctx.languageCode == QLatin1String("uk") ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
-                                                                        : QLocale();
     for (TDateEdit *edit : {m_de1, m_dateEdit1, m_dateEdit2})
-        edit->setLanguage(l, locale);
+        edit->setLanguage(l, m_ctx.languageCode);
 }
 
 void TFormGovQry::LoadFirmSettings(const QString &firmName)

@@ -23,10 +23,12 @@ TDateEdit::TDateEdit(QWidget *parent)
     CheckDateMask();
 }
 
-void TDateEdit::setLanguage(const LanguageTable &lang, const QLocale &locale)
+void TDateEdit::setLanguage(const LanguageTable &lang, const QString &languageCode)
 {
     m_lang = &lang;
-    m_locale = locale;
+    m_locale = languageCode == QLatin1String("ru")   ? QLocale(QLocale::Russian, QLocale::Russia)
+               : languageCode == QLatin1String("uk") ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
+                                                     : QLocale();
     m_calendar->setToolTip(lang.lngCalendar);
 }
 

@@ -14,8 +14,9 @@ class TDateEdit : public QLineEdit
 public:
     explicit TDateEdit(QWidget *parent = nullptr);
 
-    // The calendar's hint, buttons and month and day names; lang must outlive the edit.
-    void setLanguage(const LanguageTable &lang, const QLocale &locale);
+    // The calendar's hint, buttons and month and day names ("uk" or "ru"); lang must outlive
+    // the edit.
+    void setLanguage(const LanguageTable &lang, const QString &languageCode);
 
     // Applies the mask to the current text and moves the caret over the dots.
     void CheckDateMask();
