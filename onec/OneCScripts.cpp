@@ -341,26 +341,31 @@ QStringList postInnScriptLines(const TConnect &firm, const QString &workFolder,
     lines << connectLines(firm, lng);
     appendErrorCheck(lines, true);
     const bool v77 = Is1C77(firm.Typ_1C);
+    lines << QStringLiteral("written = 0");
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QString number = QString::number(r + 1);
         const QString row = lng.lngScriptValueRow.arg(number);
         const QString object = QStringLiteral("DOC") + number;
         const QString edrpou = scriptString(rows[r].edrpou, row, lng);
         const QString inn = scriptString(innValue(rows[r]), row, lng);
+        // Each block counts its successful write, so the user learns how many were updated.
+        const QString counted = QStringLiteral("if Err.Number = 0 then written = written + 1");
+        lines << QStringLiteral("Err.Clear");
         if (v77) {
             lines << QStringLiteral("set %1 = cntr.CreateObject(\"Справочник.Контрагенты\")").arg(object)
                   << object + QStringLiteral(".[НайтиПоРеквизиту] \"ЕДРПОУ\", \"") + edrpou + QStringLiteral("\", 1")
                   << QStringLiteral("if %1.[Выбран]() > 0 then").arg(object) << innLine(object, inn)
-                  << QStringLiteral("%1.[Записать]()").arg(object) << QStringLiteral("end if");
+                  << QStringLiteral("%1.[Записать]()").arg(object) << counted << QStringLiteral("end if");
         } else {
             lines << QStringLiteral("set  DOCUMENT = Con.[Справочники].[Контрагенты].[НайтиПоРеквизиту](\"КодПоЕДРПОУ\", \"")
                          + edrpou + QStringLiteral("\")")
                   << QStringLiteral("set  %1 = DOCUMENT.[ПолучитьОбъект]()").arg(object) << innLine(object, inn)
-                  << QStringLiteral("%1.[Записать]()").arg(object);
+                  << QStringLiteral("%1.[Записать]()").arg(object) << counted;
         }
     }
     lines << QStringLiteral("Err.Clear") << QStringLiteral("On Error Goto 0")
-          << QStringLiteral("tf.WriteLine(\"%1\")").arg(QStringView(OutcomeDone)) << QStringLiteral("else")
+          << QStringLiteral("tf.WriteLine(\"%1\")").arg(QStringView(OutcomeDone)) << QStringLiteral("tf.WriteLine(written)")
+          << QStringLiteral("else")
           << QStringLiteral("tf.WriteLine(\"NOT COMOBJECT\")") << QStringLiteral("end if")
           << QStringLiteral("tf.Close");
     return lines;

@@ -68,7 +68,7 @@ struct InnRow
 QString innValue(const InnRow &row);
 
 // Lines of FOREXEMPL.vbs: result-file header, connection, one block per row (numbered from 1),
-// the outcome lines.
+// the outcome lines. Beyond the outcome line the script writes how many rows it wrote.
 QStringList postInnScriptLines(const TConnect &firm, const QString &workFolder,
                                const QList<InnRow> &rows, const LanguageTable &lng);
 

@@ -6,11 +6,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target tamblin tamblin-settings medoc-sandbox
+cmake --build build -j2 --target tamblin tamblin-settings medoc-sandbox tamblin_scripthost onec_standin
 
 demo="$PWD/build/demo"
 mkdir -p "$demo"
-cp -f build/app/tamblin build/app/tamblin-settings "$demo/"
+cp -f build/app/tamblin build/app/tamblin-settings build/app/tamblin-scripthost.exe "$demo/"
+
+# The 1C stand-in in the demo's wine prefix, with last month's documents.
+if [ ! -f "$demo/wine/system.reg" ]; then
+  sandbox/onec/register-standin.sh "$demo/wine" "$PWD/build/sandbox/onec/onec-standin.dll"
+fi
+mkdir -p "$demo/onec"
+[ -f "$demo/onec/onec-data.txt" ] || sed "s/@M@/$(date -d "$(date +%Y-%m-01) -1 day" +%m.%Y)/g" \
+  sandbox/onec/demo-data.txt > "$demo/onec/onec-data.txt"
+export TAMBLIN_WINEPREFIX="$demo/wine"
+export TAMBLIN_ONEC_DATA="Z:${demo//\//\\}\\onec\\onec-data.txt"
 
 # The M.E.Doc stand-in's installation, with its database seeded once.
 if [ ! -f "$demo/medoc/db/Zvit.fdb" ]; then
@@ -19,6 +29,7 @@ fi
 
 if [ ! -f "$demo/FIRM_SETTINGS.INI" ]; then
   pass1=$(printf 'demo\n' | "$demo/tamblin-settings" encrypt)
+  pass1c=$(printf 'demo\n' | "$demo/tamblin-settings" encrypt)
   cat > "$demo/FIRM_SETTINGS.INI" <<INI
 ; Demo firms. Passwords are stored encoded: echo secret | ./tamblin-settings encrypt
 [ТОВ "Ромашка"]
@@ -29,6 +40,10 @@ Login_Medoc=demo
 Pass_Medoc=$pass1
 Medoc_baza=$demo/medoc/db/Zvit.fdb
 AutoCloseMedoc=1
+Typ_1C=1С8.3
+Path_1c=C:\1C\Демо
+Login_1c=Бухгалтер
+Pass_1c=$pass1c
 
 [ПП "Калина"]
 EDRPOU=87654321

@@ -11,18 +11,25 @@ packages=(
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xauth x11-utils procps fonts-dejavu-core
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 nsis zip
+  wine wine64 nsis zip locales
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 # Root (a fresh machine or a CI container) has no sudo; everyone else goes through it.
 # The environment is passed with env, not sudo -E, so the prefix is never an empty word.
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 [ "$(id -u)" -ne 0 ] && as_root=(sudo "${as_root[@]}")
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The 1C scripts run under wine with the Ukrainian locale: wine takes the ANSI code page (1251)
+# from it, and it exists only once generated.
+if ! locale -a 2>/dev/null | grep -qix 'uk_UA.utf8'; then
+  "${as_root[@]}" localedef -i uk_UA -f UTF-8 uk_UA.UTF-8
+fi

@@ -2,6 +2,7 @@
 
 #include "medoc/MedocRegister.h"
 #include "medoc/StartMedoc.h"
+#include "onec/OneCLink.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSave.h"
@@ -149,7 +150,8 @@ void SaveSelectionWindowState(const QString &programFolder, const SelectionWindo
 }
 
 ListOutcome ListDocuments(const SelectionChoice &choice, const TConnect &c, int medocStartPollMs,
-                          const LanguageTable &lng, Interaction &ui, TSelectDokum &rows, QObject *owner)
+                          const LanguageTable &lng, Interaction &ui, TSelectDokum &rows, QObject *owner,
+                          ScriptHost *host, const QString &workFolder)
 {
     if (blankDate(choice.dateFrom) || blankDate(choice.dateTo))
         return ListOutcome::NotAsked;
@@ -164,7 +166,7 @@ ListOutcome ListDocuments(const SelectionChoice &choice, const TConnect &c, int 
     }
     if (choice.medoc && DocumentTypeCode(choice.kind, lng) == 0)
         return warn(lng.lngUnknownDocumentKind.arg(choice.kind));
-    if (choice.onec && !choice.medoc)
+    if (choice.onec && !choice.medoc && (!host || !OneCConfigured(c)))
         return warn(lng.lngOneCNotSetUp);
 
     ui.showMarquee(lng.lngSelectingData);
@@ -184,6 +186,8 @@ ListOutcome ListDocuments(const SelectionChoice &choice, const TConnect &c, int 
             ui.hideMarquee();
             throw;
         }
+    } else if (choice.onec) {
+        SelectDokum1C(choice.kind, choice.dateFrom, choice.dateTo, rows, {c, workFolder, lng, ui, *host});
     }
     ui.hideMarquee();
     ui.processEvents();

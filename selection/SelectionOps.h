@@ -11,6 +11,7 @@ class IniFile;
 class Interaction;
 class QObject;
 struct LanguageTable;
+class ScriptHost;
 struct TConnect;
 
 // What the selection window's controls say: source, direction, kind and period.
@@ -72,7 +73,8 @@ enum class ListOutcome {
 // TamblinError with the busy indicator closed; the rows read before it stay in rows.
 // medocStartPollMs: how often a starting M.E.Doc is asked whether it answers.
 ListOutcome ListDocuments(const SelectionChoice &choice, const TConnect &c, int medocStartPollMs,
-                          const LanguageTable &lng, Interaction &ui, TSelectDokum &rows, QObject *owner);
+                          const LanguageTable &lng, Interaction &ui, TSelectDokum &rows, QObject *owner,
+                          ScriptHost *host = nullptr, const QString &workFolder = {});
 
 // One grid row as "Далі" sees it: the tick column and the EDRPOU column.
 struct TickedCell

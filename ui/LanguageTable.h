@@ -62,6 +62,14 @@ struct LanguageTable
     QString lngClose1C;
     QString lngScriptValueUnsafe;
     QString lngScriptValueRow;
+    QString lngTransferringTo1C;
+    QString lngOneCUnavailable;
+    QString lngOneCUnknownKind;
+    QString lngOneCBadDate;
+    QString lngInnWritten;
+    QString lngOneCNotConnected;
+    QString lngOneCNoAnswer;
+    QString lngOneCCancelled;
     QString lngSelectionTitle;
     QString lngSelectPrefix;
     QString lngFromInfix;

@@ -1,5 +1,6 @@
 #include "selection/forms/TFormLoadFromIS.h"
 
+#include "platform/ScriptHost.h"
 #include "selection/SelectionOps.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
@@ -187,14 +188,9 @@ void TFormLoadFromIS::SBMedClick()
 
 void TFormLoadFromIS::SB1CClick()
 {
-    if (ui->SB1C->isChecked()) {
-        // Reading from 1C is not built yet: say so and keep the source as it was.
-        const bool medoc = ui->SBMed->isChecked();
-        ui->SB1C->setChecked(false);
-        m_ctx.ui->showMyDialog(m_ctx.lang.lngInformation, m_ctx.lang.lngOneCNotSetUp, DialogKind::Information,
-                               buttonBit(DialogButton::OK), this);
-        ui->SBMed->setChecked(medoc);
-    }
+    // Group of two that may be all up: pressing one releases the other.
+    if (ui->SB1C->isChecked())
+        ui->SBMed->setChecked(false);
     LabelMake();
 }
 
@@ -249,8 +245,10 @@ void TFormLoadFromIS::Button1Click()
     TSelectDokum rows;
     ListOutcome outcome = ListOutcome::NotAsked;
     try {
+        if (choice.onec && !m_scriptHost)
+            m_scriptHost = ScriptHost::create();
         outcome = ListDocuments(choice, m_ctx.Connect, m_ctx.settings.medocStartPollMs, m_ctx.lang, *m_ctx.ui, rows,
-                                this);
+                                this, m_scriptHost.get(), m_ctx.TempFolder);
     } catch (...) {
         // The documents read before the error are listed; the error goes on to the report.
         loadsg1(rows);

@@ -9,6 +9,7 @@
 #include <memory>
 
 struct AppContext;
+class ScriptHost;
 
 namespace Ui {
 class FormLoadFromIS;
@@ -52,5 +53,6 @@ private:
     std::unique_ptr<Ui::FormLoadFromIS> ui;
     AppContext &m_ctx;
     std::function<void()> m_loadkg1;
+    std::unique_ptr<ScriptHost> m_scriptHost;  // created at the first reading from 1C
     QIcon m_imageList1[2];  // ButtonMode: outgoing, incoming
 };

@@ -5,8 +5,10 @@
 #include "medoc/MedocDatabase.h"
 #include "medoc/QueryTransfer.h"
 #include "medoc/StartMedoc.h"
+#include "onec/OneCLink.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
+#include "platform/ScriptHost.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/ProgramFolder.h"
@@ -181,6 +183,7 @@ void TFormGovQry::buildUi()
     connect(m_speedButton4, &QToolButton::clicked, this, &TFormGovQry::SpeedButton4Click);
     connect(m_speedButton1, &QToolButton::clicked, this, &TFormGovQry::SpeedButton1Click);
     connect(m_speedButton8, &QToolButton::clicked, this, &TFormGovQry::SpeedButton8Click);
+    connect(m_sbSinc1C, &QToolButton::clicked, this, &TFormGovQry::SBSinc1CClick);
     tab1->addWidget(panel4);
 
     // Five columns; their titles follow the language (setTexts).
@@ -735,4 +738,17 @@ void TFormGovQry::TreeView1Click()
     const QString &typ = m_ctx.Connect.Typ_1C;
     m_sbSinc1C->setEnabled(answer && !typ.isEmpty() && typ != QStringLiteral("не использовать"));
     m_ctx.ui->hideMarquee();
+}
+
+void TFormGovQry::SBSinc1CClick()
+{
+    QList<OneC::InnRow> rows;
+    for (int r = 0; r < m_sg2Model->rowCount(); ++r)
+        rows.append({m_sg2Model->cell(r, 0), m_sg2Model->cell(r, 1), m_sg2Model->cell(r, 4)});
+    if (!m_scriptHost)
+        m_scriptHost = ScriptHost::create();
+    // One transfer at a time: the script and result files have fixed names.
+    m_sbSinc1C->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { m_sbSinc1C->setEnabled(true); });
+    PostINN1C(rows, {m_ctx.Connect, m_ctx.TempFolder, m_ctx.lang, *m_ctx.ui, *m_scriptHost});
 }

@@ -11,6 +11,7 @@
 
 struct AppContext;
 class MedocDatabase;
+class ScriptHost;
 struct MedocLink;
 class QComboBox;
 class QPushButton;
@@ -46,6 +47,8 @@ public:
     void SpeedButton7Click();
     void SpeedButton8Click();
     void SpeedButton5Click();
+    // Writes the INN values of the certificates grid into 1C.
+    void SBSinc1CClick();
     void RadioButton1Change();
     void cb1Change();
     void loadFile(const QString &fileName);  // the load button's dispatch by extension
@@ -93,6 +96,7 @@ private:
     SpreadsheetPreview m_preview;
     SaveDialog m_saveDialog;
     std::unique_ptr<MedocDatabase> m_database;
+    std::unique_ptr<ScriptHost> m_scriptHost;  // created at the first 1C exchange
     bool m_transferring = false;
 
     QComboBox *m_cb1 = nullptr;

@@ -388,28 +388,29 @@ private slots:
         QCOMPARE(l77.mid(0, 4), (QStringList{"Dim fso, tf", "Set fso = CreateObject(\"Scripting.FileSystemObject\")",
                                              "Set tf = fso.CreateTextFile(\"C:\\T\\GQtmp\\base_temp.txt\", True)",
                                              "On Error Resume Next"}));
-        const qsizetype first = l77.indexOf(QStringLiteral("set DOC1 = cntr.CreateObject(\"Справочник.Контрагенты\")"));
-        QCOMPARE(first, 11);
-        QCOMPARE(l77.mid(first, 6), (QStringList{"set DOC1 = cntr.CreateObject(\"Справочник.Контрагенты\")",
-                                                 "DOC1.[НайтиПоРеквизиту] \"ЕДРПОУ\", \"30000005\", 1",
-                                                 "if DOC1.[Выбран]() > 0 then", "DOC1.[ИНН] = \"123456789012\"",
-                                                 "DOC1.[Записать]()", "end if"}));
+        QCOMPARE(l77.at(11), QStringLiteral("written = 0"));
+        const QString counted = QStringLiteral("if Err.Number = 0 then written = written + 1");
+        QCOMPARE(l77.mid(12, 8), (QStringList{"Err.Clear", "set DOC1 = cntr.CreateObject(\"Справочник.Контрагенты\")",
+                                              "DOC1.[НайтиПоРеквизиту] \"ЕДРПОУ\", \"30000005\", 1",
+                                              "if DOC1.[Выбран]() > 0 then", "DOC1.[ИНН] = \"123456789012\"",
+                                              "DOC1.[Записать]()", counted, "end if"}));
         QVERIFY(l77.contains(QStringLiteral("DOC2.[ИНН] = \"\"")));
         QVERIFY(l77.contains(QStringLiteral("DOC3.[ИНН] = \"\"")));
-        QCOMPARE(l77.mid(l77.size() - 7), (QStringList{"Err.Clear", "On Error Goto 0", "tf.WriteLine(\"Передан\")",
-                                                         "else", "tf.WriteLine(\"NOT COMOBJECT\")", "end if", "tf.Close"}));
+        QCOMPARE(l77.mid(l77.size() - 8),
+                 (QStringList{"Err.Clear", "On Error Goto 0", "tf.WriteLine(\"Передан\")", "tf.WriteLine(written)",
+                              "else", "tf.WriteLine(\"NOT COMOBJECT\")", "end if", "tf.Close"}));
 
         c.Typ_1C = QStringLiteral("1С8.3a");
         const QStringList l8 = postInnScriptLines(c, QStringLiteral("C:\\T\\GQtmp"), rows.mid(0, 1), lng);
-        QCOMPARE(l8.mid(11, 4),
-                 (QStringList{"set  DOCUMENT = Con.[Справочники].[Контрагенты].[НайтиПоРеквизиту](\"КодПоЕДРПОУ\", \"30000005\")",
+        QCOMPARE(l8.mid(12, 6),
+                 (QStringList{"Err.Clear", "set  DOCUMENT = Con.[Справочники].[Контрагенты].[НайтиПоРеквизиту](\"КодПоЕДРПОУ\", \"30000005\")",
                               "set  DOC1 = DOCUMENT.[ПолучитьОбъект]()", "DOC1.[ИНН] = \"123456789012\"",
-                              "DOC1.[Записать]()"}));
-        QCOMPARE(l8.size(), 11 + 4 + 7);
+                              "DOC1.[Записать]()", counted}));
+        QCOMPARE(l8.size(), 12 + 6 + 8);
 
         // An empty grid: no row blocks, the outcome lines right after the connection check.
         const QStringList empty = postInnScriptLines(c, QStringLiteral("C:\\T\\GQtmp"), {}, lng);
-        QCOMPARE(empty.size(), 11 + 7);
+        QCOMPARE(empty.size(), 12 + 8);
         QVERIFY(!empty.join(QLatin1Char('\n')).contains(QStringLiteral("DOC1")));
     }
 };

@@ -38,6 +38,18 @@ echo "sudo $*" >> "$FAKE_LOG"
 case "$1" in -*) echo "sudo stand-in: options are not expected: $1" >&2; exit 1 ;; esac
 exec env -i PATH="$PATH" FAKE_UID=0 FAKE_LOG="$FAKE_LOG" "$@"
 SH
+cat > "$bin/locale" <<'SH'
+#!/bin/sh
+# locale -a: the generated locales are those listed in $FAKE_LOCALES.
+[ "$1" = "-a" ] || { echo "locale stand-in: unexpected arguments: $*" >&2; exit 2; }
+printf 'C\nC.utf8\nPOSIX\n'
+for l in ${FAKE_LOCALES-}; do echo "$l"; done
+SH
+cat > "$bin/localedef" <<'SH'
+#!/bin/sh
+echo "localedef uid=$FAKE_UID $*" >> "$FAKE_LOG"
+[ "$FAKE_UID" = 0 ] || { echo "localedef: cannot write the locale archive" >&2; exit 4; }
+SH
 chmod +x "$bin"/*
 
 failures=0
@@ -47,7 +59,7 @@ fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
 # stand-ins' calls in $log.
 run() {
   : > "$work/log"
-  FAKE_UID=$1 FAKE_MISSING=$2 FAKE_LOG="$work/log" PATH="$bin:$PATH" \
+  FAKE_UID=$1 FAKE_MISSING=$2 FAKE_LOG="$work/log" FAKE_LOCALES=${FAKE_LOCALES-uk_UA.utf8} PATH="$bin:$PATH" \
     timeout 30 bash "$script" > "$work/out" 2>&1
   status=$?
   log=$(cat "$work/log")
@@ -94,6 +106,19 @@ for uid in 0 1000; do
   [ $status -eq 0 ] || fail "exit status $status: $(cat "$work/out")"
   [ -z "$log" ] || fail "expected no calls, got:
 $log"
+done
+
+for uid in 0 1000; do
+  case_name="uid $uid, Ukrainian locale missing"
+  FAKE_LOCALES="" run $uid ""
+  [ $status -eq 0 ] || fail "exit status $status: $(cat "$work/out")"
+  expect="localedef uid=0 -i uk_UA -f UTF-8 uk_UA.UTF-8"
+  [ $uid -eq 0 ] || expect="sudo env DEBIAN_FRONTEND=noninteractive localedef -i uk_UA -f UTF-8 uk_UA.UTF-8
+$expect"
+  [ "$log" = "$expect" ] || fail "calls were:
+$log
+expected:
+$expect"
 done
 
 case_name="root, install fails"

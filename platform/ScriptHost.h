@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Where VBScript texts run: the Windows Script Control and the shell's "open" on a .vbs file on
+// Windows; wine's VBScript engine through tamblin-scripthost.exe elsewhere. One run at a time.
+class ScriptHost
+{
+public:
+    virtual ~ScriptHost() = default;
+
+    // The host of this system.
+    static std::unique_ptr<ScriptHost> create();
+
+    // Empty when scripts can run here; otherwise what is missing, for the user.
+    virtual QString unavailableReason() const = 0;
+    // Starts function(args...) of the script text code (arguments passed as strings).
+    virtual void startFunction(const QString &code, const QString &function, const QStringList &args) = 0;
+    // Starts the statements of a script file, as the shell's "open" on a .vbs file does.
+    virtual void startFile(const QString &path) = 0;
+    // Waits up to ms for the started run; true once it has ended (a file run handed to the
+    // shell ends at once).
+    virtual bool wait(int ms) = 0;
+    // Ends a run that is still going.
+    virtual void stop() = 0;
+    // After a function run: its result text, or the script's error text (empty on success).
+    virtual QString result() const = 0;
+    virtual QString error() const = 0;
+    // A local path as the scripts see it.
+    virtual QString scriptPath(const QString &localPath) const = 0;
+};

@@ -1,0 +1,333 @@
+// The 1C link run for real: the generated scripts run in wine's VBScript engine (through
+// tamblin-scripthost.exe) against the 1C stand-in, a COM server registered in a wine prefix.
+#include "DesktopTestHelpers.h"
+#include "support/FakeInteraction.h"
+#include "onec/OneCLink.h"
+#include "platform/ScriptHost.h"
+#include "selection/SelectionOps.h"
+#include "settings/TConnect.h"
+#include "ui/LanguageTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList kTypes{
+    QStringLiteral("1С7.7 сетевая версия"), QStringLiteral("1С7.7 SQL-версия"), QStringLiteral("1С7.7 локальная версия"),
+    QStringLiteral("1С8.2"), QStringLiteral("1С8.2a"), QStringLiteral("1С8.2 сетевая версия"),
+    QStringLiteral("1С8.2a сетевая версия"), QStringLiteral("1С8.3"), QStringLiteral("1С8.3a"),
+    QStringLiteral("1С8.3 сетевая версия"), QStringLiteral("1С8.3a сетевая версия")};
+
+const QString A = QStringLiteral("30000005"), B = QStringLiteral("40000008"), C = QStringLiteral("2222222222");
+
+// What onec-data.txt holds for December 2016, per document kind, as each family reads it:
+// 7.7 names from ПолнНаименование (ПолнНаименованиеНал where present), 8.x from
+// НаименованиеПолное without its line break; numbers trimmed where the kind says so.
+TSelectDokum expected77(int kind)
+{
+    const QString a = QStringLiteral("ТОВ \"Ромашка\""), b = QStringLiteral("Петренко Іван Іванович"),
+                  c = QStringLiteral("ФОП Коваль");
+    switch (kind) {
+    case 0: return {{A, a, "15", "05.12.2016"}, {B, b, " 7 ", "31.12.2016"}};
+    case 1: return {{B, b, "A-1", "10.12.2016"}};
+    case 2: return {{A, a, "S1", "03.12.2016"}};
+    case 3: return {{B, b, "V1", "04.12.2016"}};
+    case 4: return {{A, a, "D2", "06.12.2016"}};
+    case 5: return {{A, a, "101", "02.12.2016"}};
+    case 6: return {{B, b, "102", "03.12.2016"}};
+    case 7: return {{C, c, "SV1", "08.12.2016"}};
+    case 8: return {{C, c, "PN1", "09.12.2016"}};
+    default: return {{A, a, "AK1", "13.12.2016"}};
+    }
+}
+
+TSelectDokum expected8(int kind)
+{
+    const QString a = QStringLiteral("ТОВ \"Ромашка\"Київ"), b = QStringLiteral("ФОП Петренко І.І."),
+                  c = QStringLiteral("ФОП Коваль О.П.");
+    switch (kind) {
+    case 0: return {{A, a, "15", "05.12.2016"}, {B, b, " 7 ", "31.12.2016"}};
+    case 1: return {{A, a, "R1", "11.12.2016"}};
+    case 2: return {{A, a, "S1", "03.12.2016"}};
+    case 3: return {{B, b, "R2", "12.12.2016"}};
+    case 4: return {{A, a, "D2", "06.12.2016"}};
+    case 5: return {{A, a, "101", "02.12.2016"}};
+    case 6: return {{B, b, "102", "03.12.2016"}};
+    case 7: return {{C, c, "SV1", "01.12.2016"}};
+    case 8: return {{C, c, "PN1", "09.12.2016"}};
+    default: return {{A, a, "AK1", "12.12.2016"}};
+    }
+}
+
+QString kindText(const LanguageTable &lng, int kind)
+{
+    const QString texts[] = {lng.lngTaxInvoice, lng.lngActOfWork, lng.lngBill, lng.lngSalesInvoice, lng.lngAnnex2,
+                             lng.lngIncomingTaxInvoices, lng.lngAnnex2Incoming, lng.lngBills, lng.lngReceiptInvoice,
+                             lng.lngActsOfWork};
+    return texts[kind];
+}
+
+} // namespace
+
+class TestOneCWine : public QObject
+{
+    Q_OBJECT
+
+    LanguageTable m_lng;
+    QTemporaryDir m_dir;
+    QString m_data;
+    std::unique_ptr<ScriptHost> m_host;
+
+    TConnect firm(const QString &typ) const
+    {
+        TConnect c;
+        c.Typ_1C = typ;
+        c.Path_1c = QStringLiteral("D:\\Бази\\Торг");
+        c.Login_1c = QStringLiteral("Бухгалтер");
+        c.Pass_1c = QStringLiteral("pw1");
+        c.Server_1c = QStringLiteral("srv1c");
+        c.Baza_1c = QStringLiteral("trade");
+        return c;
+    }
+
+    // Fresh stand-in data (and journal) from the fixture, or from the text given.
+    void useData(const QByteArray &text = {})
+    {
+        QFile::remove(m_data + QStringLiteral(".journal"));
+        QFile::remove(m_data);
+        if (text.isEmpty())
+            QVERIFY(QFile::copy(QStringLiteral(TAMBLIN_ONEC_DATA), m_data));
+        else {
+            QFile f(m_data);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        }
+        qputenv("TAMBLIN_ONEC_DATA", m_host->scriptPath(m_data).toUtf8());
+    }
+
+    QStringList journal() const
+    {
+        QFile f(m_data + QStringLiteral(".journal"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    TSelectDokum select(const TConnect &c, const QString &kind, FakeInteraction &ui, const QString &end = "31.12.2016")
+    {
+        TSelectDokum rows;
+        SelectDokum1C(kind, QStringLiteral("01.12.2016"), end, rows, {c, m_dir.path(), m_lng, ui, *m_host});
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_lng.load(QStringLiteral("uk"));
+        QVERIFY(m_dir.isValid());
+        m_data = m_dir.filePath(QStringLiteral("onec-data.txt"));
+        qputenv("TAMBLIN_WINEPREFIX", TAMBLIN_WINEPREFIX);
+        qputenv("TAMBLIN_SCRIPTHOST", TAMBLIN_SCRIPTHOST_EXE);
+        m_host = ScriptHost::create();
+        QVERIFY2(m_host->unavailableReason().isEmpty(), qPrintable(m_host->unavailableReason()));
+        // The first run prepares the prefix (date formats); bounded well inside CTest's limit.
+        m_host->startFunction(QStringLiteral("Function F(a)\r\nF = a & CStr(DateSerial(2016, 12, 31))\r\nend function"),
+                              QStringLiteral("F"), {QStringLiteral("x")});
+        QVERIFY2(m_host->wait(180000), "tamblin-scripthost.exe under wine did not finish within 180 s");
+        QCOMPARE(m_host->error(), QString());
+        QCOMPARE(m_host->result(), QStringLiteral("x31.12.2016"));
+    }
+
+    void everyConnectionKindAndDocumentKind_data()
+    {
+        QTest::addColumn<QString>("typ");
+        QTest::addColumn<int>("kind");
+        for (const QString &typ : kTypes)
+            for (int kind = 0; kind < OneC::DocumentKindCount; ++kind)
+                QTest::addRow("%s / %d", qPrintable(typ), kind) << typ << kind;
+    }
+
+    void everyConnectionKindAndDocumentKind()
+    {
+        QFETCH(QString, typ);
+        QFETCH(int, kind);
+        useData();
+        FakeInteraction ui;
+        const TSelectDokum rows = select(firm(typ), kindText(m_lng, kind), ui);
+        QVERIFY2(ui.dialogs.isEmpty(), qPrintable(ui.dialogs.value(0).text));
+        QCOMPARE(rows, OneC::Is1C77(typ) ? expected77(kind) : expected8(kind));
+        QCOMPARE(ui.marqueeHidden, 1);
+        QVERIFY(journal().value(0).endsWith(QStringLiteral("\tok")));
+    }
+
+    void wrongLoginReadsNothingSilently_data()
+    {
+        QTest::addColumn<QString>("typ");
+        QTest::newRow("7.7") << kTypes[0];
+        QTest::newRow("8.3 file") << kTypes[7];
+        QTest::newRow("8.3a server") << kTypes[10];
+    }
+
+    void wrongLoginReadsNothingSilently()
+    {
+        QFETCH(QString, typ);
+        useData();
+        TConnect c = firm(typ);
+        c.Pass_1c = QStringLiteral("wrong");
+        FakeInteraction ui;
+        QVERIFY(select(c, m_lng.lngTaxInvoice, ui).isEmpty());
+        QVERIFY2(ui.dialogs.isEmpty(), qPrintable(ui.dialogs.value(0).text));
+        QVERIFY(journal().value(0).endsWith(QStringLiteral("\trefused")));
+    }
+
+    // A collection the configuration lacks: the 8.x loop fails and the script's error is shown;
+    // a 7.7 document kind that cannot be created ends the script quietly.
+    void missingDocumentsOfTheConfiguration()
+    {
+        useData("login\tБухгалтер\tpw1\npath\tD:\\Бази\\Торг\n");
+        FakeInteraction ui8;
+        QVERIFY(select(firm(kTypes[7]), m_lng.lngBill, ui8).isEmpty());
+        QCOMPARE(ui8.dialogs.size(), 1);
+        QCOMPARE(ui8.dialogs[0].kind, DialogKind::Error);
+        QVERIFY(!ui8.dialogs[0].text.isEmpty());
+        FakeInteraction ui77;
+        QVERIFY(select(firm(kTypes[0]), m_lng.lngBill, ui77).isEmpty());
+        QVERIFY2(ui77.dialogs.isEmpty(), qPrintable(ui77.dialogs.value(0).text));
+    }
+
+    void badInputIsRefusedBeforeOneCIsAsked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("unknown kind") << "Невідомий документ" << "31.12.2016";
+        QTest::newRow("end date partly empty") << "" << "__.12.2016";
+    }
+
+    void badInputIsRefusedBeforeOneCIsAsked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, end);
+        useData();
+        FakeInteraction ui;
+        QVERIFY(select(firm(kTypes[7]), kind.isEmpty() ? m_lng.lngTaxInvoice : kind, ui, end).isEmpty());
+        QCOMPARE(ui.dialogs.size(), 1);
+        QVERIFY(ui.dialogs[0].text.contains(kind.isEmpty() ? end : kind));
+        QVERIFY(journal().isEmpty());
+    }
+
+    void innWrite_data()
+    {
+        QTest::addColumn<QString>("typ");
+        QTest::newRow("7.7") << kTypes[2];
+        QTest::newRow("8.2") << kTypes[3];
+        QTest::newRow("8.3a") << kTypes[8];
+        QTest::newRow("8.3 server") << kTypes[9];
+    }
+
+    // Written: a new INN, an INN "0" and a filled "Дата по" clear it; an unknown code is skipped.
+    void innWrite()
+    {
+        QFETCH(QString, typ);
+        useData();
+        const QList<OneC::InnRow> rows{{A, "123456789012", ""}, {B, "0", ""}, {"99999999", "444444444444", ""},
+                                       {C, "333333333333", "31.12.2016"}};
+        FakeInteraction ui;
+        const QString script = m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"));
+        bool sawPrivateScript = false;
+        ui.onSleep = [&](int) {
+            if (QFileInfo::exists(script))
+                sawPrivateScript = QFileInfo(script).permissions()
+                    == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        };
+        const PostInnOutcome outcome = PostINN1C(rows, {firm(typ), m_dir.path(), m_lng, ui, *m_host}, 60000);
+        QCOMPARE(int(outcome.kind), int(PostInnOutcome::Kind::Written));
+        QCOMPARE(outcome.written, 3);
+        const QStringList writes = journal().filter(QRegularExpression(QStringLiteral("^write\t")));
+        QCOMPARE(writes, (QStringList{"write\t" + A + "\t123456789012", "write\t" + B + "\t", "write\t" + C + "\t"}));
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs[0].text, m_lng.lngInnWritten.arg(3).arg(4));
+        QVERIFY(sawPrivateScript);
+        QVERIFY(!QFileInfo::exists(script));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("base_temp.txt"))));
+    }
+
+    void innWriteThatCannotConnectSaysSo()
+    {
+        useData();
+        TConnect c = firm(kTypes[7]);
+        c.Login_1c = QStringLiteral("Хтось");
+        FakeInteraction ui;
+        const PostInnOutcome outcome = PostINN1C({{A, "123456789012", ""}}, {c, m_dir.path(), m_lng, ui, *m_host}, 60000);
+        QCOMPARE(int(outcome.kind), int(PostInnOutcome::Kind::NotConnected));
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs[0].text, m_lng.lngOneCNotConnected);
+        QVERIFY(journal().filter(QStringLiteral("write")).isEmpty());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"))));
+    }
+
+    // A script host that never delivers a result: the wait ends (time limit or cancel), the
+    // user is told, and the script with the password is gone.
+    void innWriteWithoutResult_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("time limit") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void innWriteWithoutResult()
+    {
+        QFETCH(bool, cancel);
+        useData();
+        qputenv("TAMBLIN_WINE", "/bin/true");
+        auto host = ScriptHost::create();
+        qunsetenv("TAMBLIN_WINE");
+        FakeInteraction ui;
+        ui.cancel = cancel;
+        const PostInnOutcome outcome = PostINN1C({{A, "1", ""}}, {firm(kTypes[7]), m_dir.path(), m_lng, ui, *host}, 500);
+        QCOMPARE(int(outcome.kind), int(cancel ? PostInnOutcome::Kind::Cancelled : PostInnOutcome::Kind::TimedOut));
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs[0].text, cancel ? m_lng.lngOneCCancelled : m_lng.lngOneCNoAnswer);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"))));
+    }
+
+    // The selection window's 1C source lists the stand-in's documents.
+    void selectionListsOneCDocuments()
+    {
+        useData();
+        FakeInteraction ui;
+        TSelectDokum rows;
+        const SelectionChoice choice{false, true, true, m_lng.lngSalesInvoice, QStringLiteral("01.12.2016"),
+                                     QStringLiteral("31.12.2016")};
+        QCOMPARE(ListDocuments(choice, firm(kTypes[7]), 500, m_lng, ui, rows, nullptr, m_host.get(), m_dir.path()),
+                 ListOutcome::Listed);
+        QCOMPARE(rows, expected8(3));
+        QVERIFY(ui.dialogs.isEmpty());
+        QVERIFY(!ui.marqueeVisible);
+    }
+
+    // A 7.7 base cannot be used while 1C:Enterprise is open; 8.x kinds go on.
+    void running1CStopsA77Script()
+    {
+        HelperWindow window(QStringLiteral("Конфигуратор - 1С:Предприятие"));
+        QVERIFY2(window.isReady(), "the helper window did not come up");
+        QVERIFY(window.waitListedAs(QStringLiteral("Конфигуратор - 1С:Предприятие")));
+        useData();
+        FakeInteraction ui;
+        QVERIFY(select(firm(kTypes[0]), m_lng.lngTaxInvoice, ui).isEmpty());
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs[0].text, m_lng.lngClose1C);
+        QVERIFY(journal().isEmpty());
+        FakeInteraction ui8;
+        QCOMPARE(select(firm(kTypes[7]), m_lng.lngTaxInvoice, ui8), expected8(0));
+        FakeInteraction uiInn;
+        QCOMPARE(int(PostINN1C({{A, "1", ""}}, {firm(kTypes[1]), m_dir.path(), m_lng, uiInn, *m_host}).kind),
+                 int(PostInnOutcome::Kind::Blocked));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"))));
+    }
+};
+
+QTEST_MAIN(TestOneCWine)
+#include "tst_onecwine.moc"

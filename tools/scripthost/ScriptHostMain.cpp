@@ -1,0 +1,219 @@
+// tamblin-scripthost.exe: runs one function of a VBScript text in the Windows Script Control and
+// prints its result. Tamblin uses it where it does not run on Windows itself (under wine), so the
+// 1C scripts run in a real VBScript engine.
+//
+//   tamblin-scripthost.exe run <script file, UTF-8> <function> [argument ...]
+//   tamblin-scripthost.exe file <script file, ANSI code page>   (runs the file's statements, as
+//                                                                 the script host of a .vbs does)
+//
+// Exit code 0: the result text on standard output (UTF-8). 3: the script raised an error, its
+// description on standard error (UTF-8). 2: wrong arguments or an unreadable file. 4: no Script
+// Control.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string toUtf8(const wchar_t *w, size_t n)
+{
+    if (!n)
+        return {};
+    int len = WideCharToMultiByte(CP_UTF8, 0, w, int(n), nullptr, 0, nullptr, nullptr);
+    std::string s(len, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, int(n), s.data(), len, nullptr, nullptr);
+    return s;
+}
+
+void writeOut(FILE *f, const std::wstring &text)
+{
+    const std::string s = toUtf8(text.data(), text.size());
+    fwrite(s.data(), 1, s.size(), f);
+    fflush(f);
+}
+
+bool readTextFile(const wchar_t *path, UINT codePage, std::wstring &text)
+{
+    FILE *f = _wfopen(path, L"rb");
+    if (!f)
+        return false;
+    std::string bytes;
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+        bytes.append(buf, n);
+    fclose(f);
+    int len = MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    text.assign(size_t(len), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), text.data(), len);
+    return true;
+}
+
+// Wine's VBScript engine does not know bracketed identifiers ("Con.[Документы]"). A bracketed
+// name made of letters, digits and underscores means the same unbracketed, so such brackets
+// outside string literals and comments are dropped; anything else is left for the engine.
+std::wstring unbracket(const std::wstring &code)
+{
+    std::wstring out;
+    out.reserve(code.size());
+    bool inString = false, inComment = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const wchar_t c = code[i];
+        if (c == L'\r' || c == L'\n')
+            inComment = false;
+        else if (!inComment && c == L'"')
+            inString = !inString;
+        else if (!inString && c == L'\'')
+            inComment = true;
+        if (c == L'[' && !inString && !inComment) {
+            size_t end = i + 1;
+            while (end < code.size() && (IsCharAlphaNumericW(code[end]) || code[end] == L'_'))
+                ++end;
+            if (end < code.size() && code[end] == L']' && end > i + 1) {
+                out.append(code, i + 1, end - i - 1);
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+struct Call
+{
+    HRESULT hr = S_OK;
+    std::wstring error;
+};
+
+Call invoke(IDispatch *d, const wchar_t *name, WORD flags, std::vector<VARIANT> &args, VARIANT *result)
+{
+    Call call;
+    DISPID id = 0;
+    LPOLESTR n = const_cast<LPOLESTR>(name);
+    call.hr = d->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(call.hr)) {
+        call.error = std::wstring(L"no member ") + name;
+        return call;
+    }
+    // DISPPARAMS hold the arguments last to first.
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
+    if (flags == DISPATCH_PROPERTYPUT) {
+        params.rgdispidNamedArgs = &put;
+        params.cNamedArgs = 1;
+    }
+    EXCEPINFO info{};
+    UINT argError = 0;
+    call.hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &info, &argError);
+    if (FAILED(call.hr)) {
+        if (info.pfnDeferredFillIn)
+            info.pfnDeferredFillIn(&info);
+        call.error = info.bstrDescription ? info.bstrDescription : L"";
+        if (call.error.empty()) {
+            wchar_t code[32];
+            swprintf(code, 32, L"0x%08lX", static_cast<unsigned long>(info.scode ? info.scode : call.hr));
+            call.error = std::wstring(L"script error ") + code;
+        }
+        SysFreeString(info.bstrSource);
+        SysFreeString(info.bstrDescription);
+        SysFreeString(info.bstrHelpFile);
+    }
+    return call;
+}
+
+VARIANT text(const std::wstring &s)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(s.data(), UINT(s.size()));
+    return v;
+}
+
+VARIANT integer(long n)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = n;
+    return v;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    const bool run = mode == L"run" && argc >= 4;
+    if (!run && !(mode == L"file" && argc == 3)) {
+        writeOut(stderr, L"usage: tamblin-scripthost run <script file> <function> [argument ...]\n"
+                         L"       tamblin-scripthost file <script file>\n");
+        return 2;
+    }
+    std::wstring code;
+    if (!readTextFile(argv[2], run ? CP_UTF8 : CP_ACP, code)) {
+        writeOut(stderr, std::wstring(L"cannot read ") + argv[2] + L"\n");
+        return 2;
+    }
+    code = unbracket(code);
+    if (FAILED(CoInitialize(nullptr)))
+        return 4;
+    CLSID clsid;
+    IDispatch *control = nullptr;
+    if (FAILED(CLSIDFromProgID(L"ScriptControl", &clsid))
+        || FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                   reinterpret_cast<void **>(&control)))) {
+        writeOut(stderr, L"the Script Control (ScriptControl) is not available\n");
+        return 4;
+    }
+    std::vector<VARIANT> args{integer(-1)};
+    Call call = invoke(control, L"Timeout", DISPATCH_PROPERTYPUT, args, nullptr);
+    args = {text(L"VBScript")};
+    if (SUCCEEDED(call.hr))
+        call = invoke(control, L"Language", DISPATCH_PROPERTYPUT, args, nullptr);
+    args = {text(code)};
+    if (SUCCEEDED(call.hr))
+        call = invoke(control, L"AddCode", DISPATCH_METHOD, args, nullptr);
+
+    VARIANT result;
+    VariantInit(&result);
+    if (SUCCEEDED(call.hr) && run) {
+        // Run(name, parameters): wine's Script Control takes the parameters as a by-reference
+        // array of variants (the form of its vtable method), not as separate arguments.
+        SAFEARRAYBOUND bound{ULONG(argc - 4), 0};
+        SAFEARRAY *params = SafeArrayCreate(VT_VARIANT, 1, &bound);
+        for (LONG i = 0; i < argc - 4; ++i) {
+            VARIANT a = text(argv[4 + i]);
+            SafeArrayPutElement(params, &i, &a);
+            VariantClear(&a);
+        }
+        VARIANT list;
+        VariantInit(&list);
+        list.vt = VT_ARRAY | VT_VARIANT | VT_BYREF;
+        list.pparray = &params;
+        args = {text(argv[3]), list};
+        call = invoke(control, L"Run", DISPATCH_METHOD, args, &result);
+        SafeArrayDestroy(params);
+    }
+    if (FAILED(call.hr)) {
+        writeOut(stderr, call.error + L"\n");
+        return 3;
+    }
+    VARIANT asText;
+    VariantInit(&asText);
+    if (result.vt != VT_EMPTY && SUCCEEDED(VariantChangeType(&asText, &result, 0, VT_BSTR)) && asText.bstrVal)
+        writeOut(stdout, std::wstring(asText.bstrVal, SysStringLen(asText.bstrVal)));
+    VariantClear(&asText);
+    VariantClear(&result);
+    control->Release();
+    CoUninitialize();
+    return 0;
+}
