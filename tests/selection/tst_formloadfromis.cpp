@@ -251,8 +251,8 @@ private slots:
         QTest::newRow("a file base") << "Файлова" << true;
     }
 
-    // With 1C in the settings the button can be pressed, but the 1C link says it is not set up
-    // and the source stays M.E.Doc; without, the button is off even when saved as pressed.
+    // With 1C in the settings pressing the button makes 1C the source (M.E.Doc is released);
+    // without, the button is off even when saved as pressed.
     void oneCSource()
     {
         QFETCH(QString, typ);
@@ -272,10 +272,9 @@ private slots:
         sbmed->setChecked(true);
         sb1c->setChecked(false);
         QTest::mouseClick(sb1c, Qt::LeftButton);
-        QCOMPARE(m_ui.dialogs.size(), 1);
-        QCOMPARE(m_ui.dialogs.at(0).text, QStringLiteral("Зв`язок з 1С не налаштовано."));
-        QVERIFY(!sb1c->isChecked());
-        QVERIFY(sbmed->isChecked());
+        QVERIFY(m_ui.dialogs.isEmpty());
+        QVERIFY(sb1c->isChecked());
+        QVERIFY(!sbmed->isChecked());
     }
 
     // The tick column's header ticks every row, or unticks every row when all are ticked.
