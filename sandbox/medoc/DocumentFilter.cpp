@@ -32,6 +32,8 @@ const QHash<QString, Column> &columns()
 
 class Parser
 {
+    static constexpr int MaxDepth = 64;
+
 public:
     explicit Parser(const QString &text) : m_text(text) {}
 
@@ -98,8 +100,12 @@ private:
     {
         skipBlanks();
         if (m_pos < m_text.size() && m_text.at(m_pos) == u'(') {
+            // Each parenthesis costs stack; a hostile filter must not exhaust it.
+            if (++m_depth > MaxDepth)
+                fail(QStringLiteral("parentheses nested too deeply"));
             ++m_pos;
             const QString sql = expression();
+            --m_depth;
             skipBlanks();
             if (m_pos >= m_text.size() || m_text.at(m_pos) != u')')
                 fail(QStringLiteral("\")\" expected"));
@@ -185,6 +191,7 @@ private:
 
     QString m_text;
     int m_pos = 0;
+    int m_depth = 0;
     QVariantList m_parameters;
 };
 
