@@ -104,6 +104,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("WINEPREFIX"), m_prefix);
         env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+        // A crashing script host ends instead of waiting in wine's debugger.
+        env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("winedbg.exe=d"));
         // The Ukrainian locale gives the scripts the ANSI code page 1251.
         env.insert(QStringLiteral("LANG"), QStringLiteral("uk_UA.UTF-8"));
         return env;

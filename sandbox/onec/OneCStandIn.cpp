@@ -46,6 +46,8 @@ struct Data
 
 HMODULE g_module = nullptr;
 LONG g_locks = 0;
+// Objects alive in callers: the DLL may be unloaded only when none is left.
+LONG g_objects = 0;
 
 bool sameName(const std::wstring &a, const std::wstring &b)
 {
@@ -266,7 +268,8 @@ struct Failure
 class Object : public IDispatch
 {
 public:
-    virtual ~Object() = default;
+    Object() { InterlockedIncrement(&g_objects); }
+    virtual ~Object() { InterlockedDecrement(&g_objects); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
     {
@@ -995,7 +998,7 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, R
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow()
 {
-    return g_locks == 0 ? S_OK : S_FALSE;
+    return g_locks == 0 && g_objects == 0 ? S_OK : S_FALSE;
 }
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer()

@@ -149,7 +149,7 @@ private:
     }
     void fillGrid()
     {
-        m_window->queryGrid().appendRows({{"12345678", "", "", "", ""}, {"87654321", "", "", "", ""}});
+        m_window->queryGrid().appendRows({{"12345678", "", "", "", ""}, {"87654322", "", "", "", ""}});
     }
     int count(const QString &text) const
     {

@@ -214,6 +214,7 @@ int wmain(int argc, wchar_t **argv)
     VariantClear(&asText);
     VariantClear(&result);
     control->Release();
-    CoUninitialize();
+    // No CoUninitialize: the process ends here, and tearing COM down could unload a server
+    // whose objects the script engine still holds.
     return 0;
 }
