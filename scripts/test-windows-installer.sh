@@ -41,6 +41,8 @@ export DISPLAY=:$(head -1 "$work/display")
 
 fail() { echo "FAIL: $*"; exit 1; }
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || fail "creating the wine prefix failed or took over 300 s"
+# Let the new prefix settle before the first program starts (see test-windows.sh).
+timeout 120 /usr/lib/wine/wineserver -w || fail "the new wine prefix did not settle within 120 s"
 
 step=$(date +%s)
 timeout 120 "$wine" "$setup" /S || fail "the installer failed or took over 120 s"

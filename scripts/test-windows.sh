@@ -39,6 +39,9 @@ export WINEPATH="$(winpath "$qt/bin");$(winpath /usr/lib/gcc/x86_64-w64-mingw32/
 export QT_PLUGIN_PATH=$(winpath "$qt/plugins")
 start=$(date +%s)
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || { echo "test-windows.sh: creating the wine prefix failed or took over 300 s" >&2; exit 1; }
+# wineboot returns before the new prefix has settled (its last processes still write the
+# registry); a GUI test started then fails at once. Wait until every wine process has ended.
+timeout 120 /usr/lib/wine/wineserver -w || { echo "test-windows.sh: the new wine prefix did not settle within 120 s" >&2; exit 1; }
 echo "wine prefix ready in $(( $(date +%s) - start )) s: $prefix"
 
 status=0
