@@ -1,7 +1,9 @@
 #include "tablefiles/SpreadsheetImport.h"
 
+
 #include "platform/Automation.h"
 #include "platform/TamblinError.h"
+#include "tablefiles/ScratchFiles.h"
 #include "tablefiles/SpreadsheetSession.h"
 #include "ui/LanguageTable.h"
 
@@ -122,22 +124,6 @@ QList<QStringList> ParseCommaSeparated(const QString &text)
 
 namespace {
 
-QString workFileName(const QString &scratchFolder, const QString &suffix)
-{
-    static int counter = 0;
-    QDir().mkpath(scratchFolder);
-    return QDir(scratchFolder).filePath(QStringLiteral("sheet-%1-%2.%3")
-                                            .arg(QCoreApplication::applicationPid()).arg(++counter).arg(suffix));
-}
-
-QByteArray readWorkFile(const QString &name)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TamblinError(QStringLiteral("%1: %2").arg(name, f.errorString()));
-    return f.readAll();
-}
-
 // The last used cell of an address "$Sheet.$AB$12" (a sheet name may hold "$" itself).
 void usedSize(const QString &address, int &rows, int &columns)
 {
@@ -177,11 +163,11 @@ SheetCells readThroughLibreOffice(const QString &fileName, const QString &scratc
 
     // One export of the first sheet with every text as shown, instead of a call per cell.
     doc->callObject(QStringLiteral("getCurrentController"))->call(QStringLiteral("setActiveSheet"), {Automation::fromObject(sheet)});
-    const QString work = workFileName(scratchFolder, QStringLiteral("csv"));
+    const QString work = ScratchFiles::newName(scratchFolder, QStringLiteral("sheet"), QStringLiteral(".csv"));
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
     office.store(doc, work, QStringLiteral("Text - txt - csv (StarCalc)"),
                  QStringLiteral("44,34,76,1,,0,false,true,true"));
-    fill(result, ParseCommaSeparated(QString::fromUtf8(readWorkFile(work))));
+    fill(result, ParseCommaSeparated(QString::fromUtf8(ScratchFiles::read(work))));
     return result;
 }
 
@@ -212,10 +198,10 @@ SheetCells readThroughExcel(const QString &fileName, const QString &scratchFolde
     result.resize(last->get(QStringLiteral("Row")).toInt(), last->get(QStringLiteral("Column")).toInt());
     // Unicode text (42) holds every cell as displayed; tab-separated, quoted like CSV.
     sheet->call(QStringLiteral("Activate"));
-    const QString work = workFileName(scratchFolder, QStringLiteral("txt"));
+    const QString work = ScratchFiles::newName(scratchFolder, QStringLiteral("sheet"), QStringLiteral(".txt"));
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
     book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(work), 42});
-    QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(readWorkFile(work));
+    QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(ScratchFiles::read(work));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     QList<QStringList> rows;

@@ -1,10 +1,12 @@
 #include "tablefiles/TableExport.h"
 
+
 #include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
 #include "settings/IniFile.h"
 #include "tablefiles/SpreadsheetImport.h"
+#include "tablefiles/ScratchFiles.h"
 #include "tablefiles/SpreadsheetSession.h"
 #include "ui/LanguageTable.h"
 
@@ -86,21 +88,6 @@ void writeWhole(const QString &fileName, const QByteArray &data, const LanguageT
                            + file.errorString());
 }
 
-QString workFile(const QString &scratchFolder, const QString &extension)
-{
-    static int counter = 0;
-    QDir().mkpath(scratchFolder);
-    return QDir(scratchFolder).filePath(QStringLiteral("export-%1-%2%3")
-                                            .arg(QCoreApplication::applicationPid()).arg(++counter).arg(extension));
-}
-
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TamblinError(QStringLiteral("%1: %2").arg(name, f.errorString()));
-    return f.readAll();
-}
 
 QVariant block(const ExportTable &table)
 {
@@ -216,13 +203,13 @@ void SaveSpreadsheet(const ExportTable &table, const QString &fileName, ExportFo
     // step, so a failed write never leaves half a file behind.
     const QString suffix = format == ExportFormat::Xlsx ? QStringLiteral(".xlsx")
                            : format == ExportFormat::Ods ? QStringLiteral(".ods") : QStringLiteral(".xls");
-    const QString work = workFile(scratchFolder, suffix);
+    const QString work = ScratchFiles::newName(scratchFolder, QStringLiteral("export"), suffix);
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
     if (useExcel && format != ExportFormat::Ods)
         writeThroughExcel(table, work, format, lng);
     else
         writeThroughLibreOffice(table, work, format, lng);
-    writeWhole(fileName, readAll(work), lng);
+    writeWhole(fileName, ScratchFiles::read(work), lng);
 }
 
 void SaveTable(const QAbstractItemModel &grid, const QList<int> &columnWidths, ExportTable &table,

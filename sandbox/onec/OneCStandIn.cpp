@@ -227,13 +227,12 @@ struct Args
             a = a->pvarVal;
         return a;
     }
-    std::wstring text(size_t i) const
+    std::wstring text(size_t i) const { return i < v.size() ? textOf(*at(i)) : std::wstring(); }
+    static std::wstring textOf(const VARIANT &value)
     {
-        if (i >= v.size())
-            return {};
         VARIANT s;
         VariantInit(&s);
-        if (FAILED(VariantChangeType(&s, at(i), 0, VT_BSTR)))
+        if (FAILED(VariantChangeType(&s, const_cast<VARIANT *>(&value), 0, VT_BSTR)))
             return {};
         std::wstring r(s.bstrVal ? s.bstrVal : L"", s.bstrVal ? SysStringLen(s.bstrVal) : 0);
         VariantClear(&s);
@@ -592,10 +591,7 @@ protected:
             fail(L"Элемент справочника не выбран");
         if (!sameName(name, L"ИНН"))
             noMember();
-        Args a;
-        VARIANT v = value;
-        a.v.push_back(&v);
-        m_inn = a.text(0);
+        m_inn = Args::textOf(value);
         m_innSet = true;
     }
 
@@ -691,10 +687,7 @@ protected:
     {
         if (!sameName(name, L"ИНН"))
             noMember();
-        Args a;
-        VARIANT v = value;
-        a.v.push_back(&v);
-        m_inn = a.text(0);
+        m_inn = Args::textOf(value);
         m_innSet = true;
     }
 
