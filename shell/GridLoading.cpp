@@ -82,3 +82,11 @@ bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel
     ui.processEvents();
     return true;
 }
+
+QList<OneC::InnRow> CertificateInnRows(const StringGridModel &grid)
+{
+    QList<OneC::InnRow> rows;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        rows.append({grid.cell(r, 0), grid.cell(r, 1), grid.cell(r, 4)});
+    return rows;
+}

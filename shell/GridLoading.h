@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QueryRow.h"
+#include "onec/OneCScripts.h"
 #include "tablefiles/SpreadsheetImport.h"
 
 #include <QList>
@@ -35,3 +36,6 @@ void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
 // TamblinError) it is left as it was too.
 bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel &grid,
                          const QString &parentCode, const LanguageTable &lng, Interaction &ui);
+
+// The rows of the certificates grid as the INN write into 1C reads them (EDRPOU, INN, "Дата по").
+QList<OneC::InnRow> CertificateInnRows(const StringGridModel &grid);

@@ -742,13 +742,10 @@ void TFormGovQry::TreeView1Click()
 
 void TFormGovQry::SBSinc1CClick()
 {
-    QList<OneC::InnRow> rows;
-    for (int r = 0; r < m_sg2Model->rowCount(); ++r)
-        rows.append({m_sg2Model->cell(r, 0), m_sg2Model->cell(r, 1), m_sg2Model->cell(r, 4)});
     if (!m_scriptHost)
         m_scriptHost = ScriptHost::create();
     // One transfer at a time: the script and result files have fixed names.
     m_sbSinc1C->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { m_sbSinc1C->setEnabled(true); });
-    PostINN1C(rows, {m_ctx.Connect, m_ctx.TempFolder, m_ctx.lang, *m_ctx.ui, *m_scriptHost});
+    PostINN1C(CertificateInnRows(*m_sg2Model), {m_ctx.Connect, m_ctx.TempFolder, m_ctx.lang, *m_ctx.ui, *m_scriptHost});
 }
