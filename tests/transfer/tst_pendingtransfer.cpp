@@ -111,7 +111,7 @@ private:
         QMap<int, int> rows;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("check"));
         db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(3050);
+        db.setPort(FirebirdFixture::serverPort());
         db.setDatabaseName(m_sandbox->databasePath());
         db.setUserName(QStringLiteral("SYSDBA"));
         db.setPassword(FirebirdFixture::password());
@@ -132,7 +132,7 @@ private:
         int code = -1;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("card"));
         db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(3050);
+        db.setPort(FirebirdFixture::serverPort());
         db.setDatabaseName(m_sandbox->databasePath());
         db.setUserName(QStringLiteral("SYSDBA"));
         db.setPassword(FirebirdFixture::password());
