@@ -20,33 +20,41 @@ QueryGridModel::QueryGridModel(const QStringList &columnTitles, const LanguageTa
 
 QVariant QueryGridModel::data(const QModelIndex &index, int role) const
 {
-    switch (role) {
-    case CodeProblemRole:
-    case Qt::ForegroundRole:
-    case Qt::BackgroundRole:
-    case Qt::ToolTipRole:
-        break;
-    default:
+    if (!CodeCellRoles().contains(role))
         return StringGridModel::data(index, role);
-    }
     if (!index.isValid())
         return {};
-    const CodeProblem problem = QueryCellProblem(*this, index.row(), index.column());
-    if (role == CodeProblemRole)
-        return int(problem);
-    if (problem == CodeProblem::None)
-        return {};
-    if (role == Qt::ForegroundRole)
-        return QColor(190, 0, 0);
-    if (role == Qt::BackgroundRole)
-        return QColor(255, 215, 215);
-    return CodeProblemHint(index.column(), problem, m_lang);
+    const int column = index.column();
+    return CodeCellData(column == InnColumn ? CodeColumn::Inn : CodeColumn::Edrpou,
+                        QueryCellProblem(*this, index.row(), column), role, m_lang);
 }
 
 QList<int> QueryGridModel::textRoles() const
 {
-    return StringGridModel::textRoles()
-           << CodeProblemRole << Qt::ForegroundRole << Qt::BackgroundRole << Qt::ToolTipRole;
+    return StringGridModel::textRoles() << CodeCellRoles();
+}
+
+QList<int> CodeCellRoles()
+{
+    return {CodeProblemRole, Qt::ForegroundRole, Qt::BackgroundRole, Qt::ToolTipRole};
+}
+
+QVariant CodeCellData(CodeColumn column, CodeProblem problem, int role, const LanguageTable &lang)
+{
+    if (role == CodeProblemRole)
+        return int(problem);
+    if (problem == CodeProblem::None)
+        return {};
+    switch (role) {
+    case Qt::ForegroundRole:
+        return QColor(190, 0, 0);
+    case Qt::BackgroundRole:
+        return QColor(255, 215, 215);
+    case Qt::ToolTipRole:
+        return CodeProblemHint(column, problem, lang);
+    default:
+        return {};
+    }
 }
 
 CodeProblem QueryCellProblem(const StringGridModel &grid, int row, int column)
@@ -58,17 +66,22 @@ CodeProblem QueryCellProblem(const StringGridModel &grid, int row, int column)
     return CodeProblem::None;
 }
 
-QString CodeProblemHint(int column, CodeProblem problem, const LanguageTable &lang)
+QString CodeProblemHint(CodeColumn column, CodeProblem problem, const LanguageTable &lang)
 {
     switch (problem) {
     case CodeProblem::None:
         return {};
     case CodeProblem::WrongLength:
-        return column == InnColumn ? lang.lngCodeWrongLengthInn : lang.lngCodeWrongLengthEdrpou;
+        return column == CodeColumn::Inn ? lang.lngCodeWrongLengthInn : lang.lngCodeWrongLengthEdrpou;
     case CodeProblem::WrongCheckDigit:
         return lang.lngCodeWrongCheckDigit;
     }
     return {};
+}
+
+QString CodeProblemHint(int column, CodeProblem problem, const LanguageTable &lang)
+{
+    return CodeProblemHint(column == InnColumn ? CodeColumn::Inn : CodeColumn::Edrpou, problem, lang);
 }
 
 QList<int> InvalidCodeRows(const StringGridModel &grid)

@@ -13,6 +13,16 @@
 class Interaction;
 struct LanguageTable;
 
+// The check of a code cell as a model's roles, shared by every grid that lists codes: its
+// CodeProblem as an int, and for a code in error red text on red paper with a hint saying why.
+constexpr int CodeProblemRole = Qt::UserRole + 1;
+// The roles CodeCellData answers (CodeProblemRole, foreground, background, tool tip).
+QList<int> CodeCellRoles();
+// Invalid for another role, and for the colours and the hint of a right code.
+QVariant CodeCellData(CodeColumn column, CodeProblem problem, int role, const LanguageTable &lang);
+// Why a code of the column is refused, from the language table; "" for no problem.
+QString CodeProblemHint(CodeColumn column, CodeProblem problem, const LanguageTable &lang);
+
 // The query grid: the code columns are checked by their check digits, and a cell in error
 // shows red with a hint saying why. Texts stay as typed; nothing is refused.
 class QueryGridModel : public StringGridModel
@@ -21,7 +31,7 @@ class QueryGridModel : public StringGridModel
 
 public:
     // CodeProblem of the cell, as an int.
-    static constexpr int CodeProblemRole = Qt::UserRole + 1;
+    static constexpr int CodeProblemRole = ::CodeProblemRole;
 
     // lang gives the hints; it must outlive the model (it may be loaded later).
     QueryGridModel(const QStringList &columnTitles, const LanguageTable &lang,
@@ -39,7 +49,7 @@ private:
 // The check of one cell of a query grid; None outside the two code columns.
 CodeProblem QueryCellProblem(const StringGridModel &grid, int row, int column);
 
-// Why a code of the column is refused, from the language table; "" for no problem.
+// Why a code of the query grid's column is refused; "" for no problem.
 QString CodeProblemHint(int column, CodeProblem problem, const LanguageTable &lang);
 
 // The data rows (0-based) that hold at least one code in error.

@@ -5,6 +5,7 @@
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "shell/AppContext.h"
+#include "shell/QueryGridModel.h"
 #include "ui/Interaction.h"
 
 #include "ui_TFormLoadFromIS.h"
@@ -277,7 +278,13 @@ void TFormLoadFromIS::loadsg1(const TSelectDokum &rows)
         tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         tick->setCheckState(Qt::Checked);
         grid->setItem(k, kTickColumn, tick);
-        grid->setItem(k, kEdrpouColumn, cell(row.Edrpou));
+        // A code the query would refuse shows red with its hint, as in the query table.
+        QTableWidgetItem *code = cell(row.Edrpou);
+        const CodeProblem problem = CheckCode(CodeColumn::Edrpou, row.Edrpou);
+        for (const int role : CodeCellRoles())
+            if (const QVariant value = CodeCellData(CodeColumn::Edrpou, problem, role, m_ctx.lang); value.isValid())
+                code->setData(role, value);
+        grid->setItem(k, kEdrpouColumn, code);
         grid->setItem(k, 3, cell(row.Name));
         grid->setItem(k, 4, cell(row.DocDate));
         grid->setItem(k, 5, cell(row.DocNumber));

@@ -4,11 +4,13 @@
 #include "app/TamblinApplication.h"
 #include "selection/forms/TFormLoadFromIS.h"
 #include "shell/AppContext.h"
+#include "shell/QueryGridModel.h"
 #include "shell/QueryTableOps.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
 #include "ui/forms/TDateEdit.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -300,6 +302,68 @@ private slots:
         QCOMPARE(column(grid, 1), (QStringList{"1", "1", "1"}));
         QCOMPARE(header->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
                  QStringLiteral("Позначити всі / зняти всі позначки"));
+    }
+
+    // Listed codes are checked as the query table checks its EDRPOU column: a code the query
+    // would refuse is red with a hint in the window's language; the others look as they are.
+    void listedCodesAreChecked_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("hint");
+        const int none = int(CodeProblem::None);
+        const int length = int(CodeProblem::WrongLength);
+        const int digit = int(CodeProblem::WrongCheckDigit);
+        const QString ukDigit = QStringLiteral("Неправильна контрольна цифра: код набраний з помилкою.");
+        const QString ukLength = QStringLiteral("Неправильна довжина коду: код ЄДРПОУ має 8 цифр, РНОКПП - 10.");
+        QTest::newRow("EDRPOU right") << "uk" << "14360570" << none << "";
+        QTest::newRow("EDRPOU right, leading zeros") << "uk" << "00032129" << none << "";
+        QTest::newRow("EDRPOU check digit") << "uk" << "14360571" << digit << ukDigit;
+        QTest::newRow("RNOKPP right") << "uk" << "3555125757" << none << "";
+        QTest::newRow("RNOKPP check digit") << "uk" << "3555125750" << digit << ukDigit;
+        QTest::newRow("7 digits") << "uk" << "1436057" << length << ukLength;
+        QTest::newRow("VAT number") << "uk" << "123456789012" << length << ukLength;
+        QTest::newRow("empty") << "uk" << "" << none << "";
+        QTest::newRow("Russian hint") << "ru" << "14360571" << digit
+                                      << QStringLiteral("Неправильная контрольная цифра: код набран с ошибкой.");
+    }
+
+    void listedCodesAreChecked()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
+        QFETCH(int, problem);
+        QFETCH(QString, hint);
+        m_ctx.lang.load(language);
+        auto w = window();
+        w->show();
+        // The checked code between two right ones: marks stay on their own row.
+        w->loadsg1({{"14360570", "a", "1", "01.10.2016"}, {code, "b", "2", "02.10.2016"},
+                    {"14360570", "c", "3", "03.10.2016"}});
+        auto *grid = control<QTableWidget>(w.get(), "sg1");
+        QCOMPARE(grid->rowCount(), 3);
+        const QModelIndex at = grid->model()->index(1, 2);
+        QCOMPARE(at.data(Qt::DisplayRole).toString(), code);
+        QCOMPARE(at.data(CodeProblemRole).toInt(), problem);
+        const QVariant tip = at.data(Qt::ToolTipRole);
+        const QVariant fore = at.data(Qt::ForegroundRole);
+        const QVariant back = at.data(Qt::BackgroundRole);
+        if (hint.isEmpty()) {
+            QVERIFY(!tip.isValid() && !fore.isValid() && !back.isValid());
+        } else {
+            QCOMPARE(tip.toString(), hint);
+            const QColor text = fore.value<QColor>();
+            const QColor paper = back.value<QColor>();
+            QVERIFY(text.isValid() && paper.isValid());
+            QVERIFY2(text.red() > 2 * text.green() && paper.red() > paper.green(), "not red");
+        }
+        for (const int row : {0, 2}) {
+            QCOMPARE(grid->model()->index(row, 2).data(CodeProblemRole).toInt(), int(CodeProblem::None));
+            QVERIFY(!grid->model()->index(row, 2).data(Qt::ToolTipRole).isValid());
+        }
+        // Only the code column is checked.
+        QVERIFY(!grid->model()->index(1, 5).data(Qt::ToolTipRole).isValid());
     }
 
     // A date left partly empty: a message, nothing started or read, the list as it was.
