@@ -26,7 +26,8 @@ namespace Automation {
 
 // A new server object, or nullptr when no server answers for the ProgID ("no server"); this
 // never throws for a missing or silent server. It throws TamblinError when the socket folder is
-// refused or another user's process answers on the socket (nothing is sent to it).
+// refused or another user's process answers on the socket (nothing is sent to it), and when
+// the private profile of LibreOffice cannot be written.
 AutomationPtr create(const QString &progId);
 
 // In-process doubles for tests: create(progId) calls the factory instead of any server.

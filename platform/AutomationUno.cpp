@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -56,6 +58,9 @@ namespace {
 constexpr int startTimeoutMs = 90000;   // a first start builds the profile; the cores are shared
 constexpr int endTimeoutMs = 10000;
 constexpr int restartExitCode = 81;     // the office asks its launcher to start it again
+// The accountants' offices run in the Ukrainian locale: dates read "01.02.2016", numbers carry
+// a decimal comma. The private office would otherwise take the locale of the environment.
+constexpr char officeLocale[] = "uk-UA";
 
 OUString toOU(const QString &s)
 {
@@ -599,6 +604,37 @@ void endAtExit()
         QDir(defaultProfileRoot).removeRecursively();
 }
 
+// The profile's user settings name the locale before the office reads them; the rest of an
+// existing file (written by an earlier office of this run) is kept.
+void seedProfileLocale(const QString &profile)
+{
+    const QString file = QDir(profile).filePath(QStringLiteral("user/registrymodifications.xcu"));
+    const QString item = QStringLiteral("<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+                                        "oor:op=\"fuse\"><value>%1</value></prop></item>\n")
+                             .arg(QLatin1String(officeLocale));
+    const QString end = QStringLiteral("</oor:items>");
+    QString text;
+    QFile existing(file);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            throw TamblinError(QStringLiteral("LibreOffice: cannot read %1: %2").arg(file, existing.errorString()));
+        text = QString::fromUtf8(existing.readAll());
+        existing.close();
+    }
+    static const QRegularExpression earlier(
+        QRegularExpression::escape(item.left(item.indexOf(QStringLiteral(" oor:op")))) + QStringLiteral("[^\\n]*?</item>\\n?"));
+    text.remove(earlier);
+    if (!text.contains(end))
+        text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                              "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n")
+               + end + QLatin1Char('\n');
+    text.insert(text.lastIndexOf(end), item);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+        throw TamblinError(QStringLiteral("LibreOffice: cannot write %1: %2").arg(file, out.errorString()));
+}
+
 std::shared_ptr<Office> startOffice()
 {
     const QString binary = sofficeBinary();
@@ -608,7 +644,6 @@ std::shared_ptr<Office> startOffice()
     static int started = 0;
     auto office = std::make_shared<Office>();
     office->profile = profileFolder();
-    QDir().mkpath(office->profile);
     const QString pipe = QStringLiteral("tamblin_%1_%2").arg(QCoreApplication::applicationPid()).arg(++started);
     const QString connect = QStringLiteral("pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe);
     if (!endRegistered && QCoreApplication::instance()) {
@@ -670,8 +705,13 @@ AutomationPtr createServiceManager()
             endOfficeNow(current);
             current.reset();
         }
-        if (!current)
+        if (!current) {
+            // A profile that cannot be written is a fault of the scratch folder, reported as
+            // such (thrown), not an office that is missing.
+            QDir().mkpath(profileFolder());
+            seedProfileLocale(profileFolder());
             current = startOffice();
+        }
         if (!current)
             return nullptr;
         return wrapObject(current, Any(current->serviceManager));
@@ -682,8 +722,9 @@ AutomationPtr createServiceManager()
         current.reset();
         return nullptr;
     } catch (const TamblinError &) {
-        if (current)
-            endOfficeNow(current);
+        if (!current)
+            throw;
+        endOfficeNow(current);
         current.reset();
         return nullptr;
     }

@@ -7,11 +7,14 @@
 // LibreOffice reached through UNO: the program starts one headless, invisible office of its
 // own (private profile, a pipe only this process knows), reuses it for every object and ends
 // it when the program ends. Objects are called late-bound through UNO's invocation service, so
-// callers use the member names of the office's API exactly as over COM.
+// callers use the member names of the office's API exactly as over COM. The office works in
+// the Ukrainian locale (uk-UA) whatever the environment's, so cells read as an accountant's
+// office shows them.
 namespace AutomationUno {
 
 // The service manager of the office, started when none runs (or the last one died);
-// nullptr when LibreOffice is not installed or does not come up.
+// nullptr when LibreOffice is not installed or does not come up. Throws TamblinError when the
+// private profile cannot be written.
 AutomationPtr createServiceManager();
 
 // Where the private profile of the office goes (a folder of its own is made inside).

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,6 +14,22 @@ QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat
                           int timeoutMs)
 {
     static QTemporaryDir profile;   // one per test process, removed when it ends
+    // Fixtures are made as an accountant's office makes them: in the Ukrainian locale.
+    const QString settings = QDir(profile.path()).filePath(QStringLiteral("user/registrymodifications.xcu"));
+    if (!QFileInfo::exists(settings)) {
+        QDir().mkpath(QFileInfo(settings).absolutePath());
+        QFile f(settings);
+        const QByteArray text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\">"
+            "<value>uk-UA</value></prop></item>\n</oor:items>\n";
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush()) {
+            *error = QStringLiteral("cannot write the fixture office's settings ") + settings;
+            return {};
+        }
+    }
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
         *error = QStringLiteral("soffice is not installed (scripts/setup-debian.sh)");

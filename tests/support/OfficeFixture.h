@@ -3,7 +3,8 @@
 #include <QString>
 
 // Spreadsheet fixtures made at test time by LibreOffice itself from text: `soffice --headless
-// --convert-to`, with a profile folder of this test process (never shared with another test).
+// --convert-to`, with a profile folder of this test process (never shared with another test),
+// in the Ukrainian locale of the accountants' offices.
 // Bounded: an office that does not finish in time is killed. Returns the converted file, or an
 // empty text with *error naming what failed or hung.
 QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat,

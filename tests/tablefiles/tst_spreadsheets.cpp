@@ -188,13 +188,105 @@ private slots:
         QCOMPARE(sheet.text(6, 28), QStringLiteral("кінець"));
         // A date cell gives its text as shown, the same as LibreOffice shows it, never its serial number.
         QCOMPARE(sheet.text(4, 4), officeCellText(file, 4, 4));
-        QVERIFY2(sheet.text(4, 4) != QLatin1String("42401") && sheet.text(4, 4).contains(QLatin1String("16")),
-                 qPrintable(sheet.text(4, 4)));
+        QCOMPARE(sheet.text(4, 4), QStringLiteral("01.02.16"));
         QVERIFY(QDir(path(QStringLiteral("scratch"))).entryList({QStringLiteral("sheet-*")}).isEmpty());
 
         // The marked area (rows 4 to 5, from column A) gives the query rows.
         QCOMPARE(TakeDataArea(sheet, 4, 5, 1).constFirst().inn, QStringLiteral("0012345678"));
         QCOMPARE(TakeDataArea(sheet, 4, 5, 1).constLast(), QueryRow({"87654321", "", "", "", ""}));
+    }
+
+    void readsAsAUkrainianOfficeShows_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("ods") << "ods";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void readsAsAUkrainianOfficeShows()
+    {
+        QFETCH(QString, format);
+        // The profile of the program's office says en-US from an earlier run: the office is
+        // started again and still reads in the Ukrainian locale, other settings kept.
+        Automation::endApplications();
+        const QString settings = path(QStringLiteral("scratch/LibreOffice/user/registrymodifications.xcu"));
+        QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+        {
+            QFile f(settings);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                            "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\">"
+                            "<value>en-US</value></prop></item>\n"
+                            "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" oor:op=\"fuse\">"
+                            "<value>false</value></prop></item>\n</oor:items>\n") > 0);
+        }
+
+        // Row 1: a date, a number with decimals (no format), one with two decimals, EDRPOU as
+        // text, EDRPOU as a number shown with eight digits, an empty cell, a twelve-digit INN
+        // as a plain number, Cyrillic. Row 2: a lone text below an empty cell.
+        const QString cell = QStringLiteral("<table:table-cell%1 office:value-type=\"%2\" office:%3=\"%4\"/>");
+        const QString text = QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>");
+        const QString fods = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+            "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" office:version=\"1.2\" "
+            "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+            "<office:automatic-styles>"
+            "<number:date-style style:name=\"N1\" number:automatic-order=\"true\"><number:day number:style=\"long\"/>"
+            "<number:text>.</number:text><number:month number:style=\"long\"/><number:text>.</number:text>"
+            "<number:year number:style=\"long\"/></number:date-style>"
+            "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\"/></number:number-style>"
+            "<number:number-style style:name=\"N3\"><number:number number:decimal-places=\"0\" number:min-integer-digits=\"8\"/></number:number-style>"
+            "<style:style style:name=\"date\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+            "<style:style style:name=\"money\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+            "<style:style style:name=\"code\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
+            "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"Аркуш1\">"
+            "<table:table-row>%1</table:table-row><table:table-row><table:table-cell/>%2</table:table-row>"
+            "</table:table></office:spreadsheet></office:body></office:document>\n")
+            .arg(cell.arg(QStringLiteral(" table:style-name=\"date\""), QStringLiteral("date"), QStringLiteral("date-value"), QStringLiteral("2016-02-01"))
+                 + cell.arg(QString(), QStringLiteral("float"), QStringLiteral("value"), QStringLiteral("1234.56"))
+                 + cell.arg(QStringLiteral(" table:style-name=\"money\""), QStringLiteral("float"), QStringLiteral("value"), QStringLiteral("1234.5"))
+                 + text.arg(QStringLiteral("00123456"))
+                 + cell.arg(QStringLiteral(" table:style-name=\"code\""), QStringLiteral("float"), QStringLiteral("value"), QStringLiteral("123456"))
+                 + QStringLiteral("<table:table-cell/>")
+                 + cell.arg(QString(), QStringLiteral("float"), QStringLiteral("value"), QStringLiteral("123456789012"))
+                 + text.arg(QStringLiteral("Київ")),
+                 text.arg(QStringLiteral("кінець")));
+        const QString source = path(QStringLiteral("locale-") + format + QStringLiteral(".fods"));
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(fods.toUtf8()) > 0);
+        }
+        QString error;
+        const QString file = ConvertWithOffice(source, format, m_dir.path(), QString(), &error);
+        QVERIFY2(!file.isEmpty(), qPrintable(error));
+
+        const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
+        QCOMPARE(sheet.rows, 2);
+        QCOMPARE(sheet.columns, 8);
+        const QStringList shown{"01.02.2016", "1234,56", "1234,50", "00123456", "00123456", "", "123456789012", "Київ"};
+        for (int c = 1; c <= shown.size(); ++c) {
+            QCOMPARE(sheet.text(1, c), shown.at(c - 1));
+            // The same text the office gives for the single cell.
+            QCOMPARE(officeCellText(file, 1, c), shown.at(c - 1));
+        }
+        QCOMPARE(sheet.text(2, 1), QString());
+        QCOMPARE(sheet.text(2, 2), QStringLiteral("кінець"));
+        // EDRPOU stored as a number keeps its zeros in the query row.
+        QCOMPARE(TakeDataArea(sheet, 1, 1, 5).constFirst().edrpou, QStringLiteral("00123456"));
+
+        QFile f(settings);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(f.readAll());
+        const QString setting = QStringLiteral("oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>");
+        QVERIFY2(written.contains(setting + QStringLiteral("uk-UA<")) && !written.contains(setting + QStringLiteral("en-US<")),
+                 qPrintable(written));
+        QVERIFY2(written.contains(QLatin1String("oor:name=\"FirstRun\"")), qPrintable(written));
     }
 
     void aFileTheOfficeCannotOpenChangesNothing()
