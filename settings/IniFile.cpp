@@ -219,7 +219,10 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (!isWritableName(section) || !isWritableKey(key))
+    // A section the file has takes the key whatever its name looks like (sections() may give a
+    // name that reads with a blank in front once a byte order mark is dropped); only a header
+    // the write adds must read back as the name it was given.
+    if ((findSection(foldLatin(section)) < 0 && !isWritableName(section)) || !isWritableKey(key))
         return;
     // A line break in a value would open new keys or sections in the file.
     QString clean = value;

@@ -308,6 +308,11 @@ void TestIniFile::write_data()
         << u"D:\\Бази\\Zvit.fdb"_qs << QByteArray("[Фірма]\nMedoc_baza=D:\\Бази\\Zvit.fdb\n");
     QTest::newRow("empty value")
         << QByteArray("[a]\nk=1\n") << u"a"_qs << u"k"_qs << QString() << QByteArray("[a]\nk=\n");
+    // Found by fuzzing: the name inside the brackets starts with a byte order mark, which the
+    // decoder drops, so the section reads as "\vx"; a write to it used to vanish.
+    QTest::newRow("existing section whose name reads with a blank in front")
+        << QByteArray("[\xEF\xBB\xBF\vx]\nk=1\n") << u"\vx"_qs << u"k"_qs << u"2"_qs
+        << QByteArray("[\xEF\xBB\xBF\vx]\nk=2\n");
 }
 
 void TestIniFile::write()
