@@ -3,6 +3,7 @@
 # TARGET: ini tablefiles password stationconfig automation answertree documentfilter onecrecords
 # Builds build-fuzz (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) when
 # needed, starts from the target's seeds, and leaves crashing inputs in build-fuzz/fuzz-crashes.
+# TAMBLIN_FUZZ_RUNS=N stops it after N executions instead (whichever comes first).
 # A crash found is copied into tests/fuzz/regressions/TARGET with its fix, so CTest replays it.
 set -eu
 [ $# -eq 2 ] || { echo "usage: $0 TARGET SECONDS" >&2; exit 2; }
@@ -25,5 +26,6 @@ mkdir -p "$corpus" "$crashes"
 "$build/tests/fuzz/fuzz_replay_$target" --write-seeds "$corpus"
 set -- "$corpus"
 [ -d "$root/tests/fuzz/regressions/$target" ] && set -- "$@" "$root/tests/fuzz/regressions/$target"
-exec "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+runs=${TAMBLIN_FUZZ_RUNS:--1}
+exec "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
   -artifact_prefix="$crashes/" "$@"
