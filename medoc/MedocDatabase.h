@@ -62,6 +62,9 @@ struct MedocLink
     std::function<void()> showServerPathWindow; // modal; edits connect.Medoc_baza / Medoc_server
     std::function<bool()> remoteSession;        // empty: ask the desktop
     int medocStartPollMs = 500;                 // StartMedoc's poll, from the program settings
+    // Tests only: called at the named points of a transfer ("document": the document is saved;
+    // "journal": the database is free, the journal entry comes next).
+    std::function<void(const QString &point)> checkpoint;
 };
 
 // One attempt with the given target after a 100 ms pause; true means it failed. The error

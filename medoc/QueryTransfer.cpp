@@ -16,6 +16,9 @@
 #include "ui/LanguageTable.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -40,12 +43,16 @@ QString NewExchangeDocId()
 }
 
 bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, const TConnect &c,
-                         QString &medocOrgId, Interaction &ui)
+                         QString &medocOrgId, Interaction &ui, DocumentProgress *progress)
 {
     const MedocFirm firm = SelectMedocFirm(c, ui);
     medocOrgId = firm.orgId;
     if (!firm.selected)
         return false;
+    if (progress && progress->beforeDocument && !progress->beforeDocument()) {
+        progress->stopped = true;
+        return false;
+    }
     const AutomationPtr &app = firm.app;
 
     AutomationRef exchangeId(exchangeDocId);
@@ -70,8 +77,18 @@ bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, 
             rows->call(QStringLiteral("Append"));
     }
     rows->call(QStringLiteral("Post"));
+    if (progress)
+        progress->saveAsked = true;
     document->call(QStringLiteral("Save"), {1});
-    document->call(QStringLiteral("Close"));
+    if (progress)
+        progress->saved = true;
+    try {
+        document->call(QStringLiteral("Close"));
+    } catch (const TamblinError &) {
+        // The document is saved, which is all the journal entry needs: the transfer goes on.
+        // An M.E.Doc that failed here is closed by the wait for the database and started
+        // again at the end.
+    }
     return true;
 }
 
@@ -160,8 +177,10 @@ PendingRegistration RegisterPendingQuery(MedocDatabase &db, const TConnect &c, c
     });
 }
 
-bool RegisterPendingQueries(MedocLink &link)
+bool RegisterPendingQueries(MedocLink &link, int *entered)
 {
+    if (entered)
+        *entered = 0;
     QList<PendingQuery> mine = ReadPendingQueries(link.programFolder);
     mine.removeIf([&](const PendingQuery &q) { return q.firm != link.firmName; });
     if (mine.isEmpty())
@@ -173,6 +192,8 @@ bool RegisterPendingQueries(MedocLink &link)
         // Dropped only now: should the program stop in between, the journal check above keeps
         // the next attempt from entering it twice.
         RemovePendingQuery(link.programFolder, query);
+        if (done == PendingRegistration::Entered && entered)
+            ++*entered;
         if (done == PendingRegistration::NoDocument)
             link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngPendingQueryNotFound.arg(query.exchangeDocId),
                                  DialogKind::Warning, buttonBit(DialogButton::OK));
@@ -183,18 +204,55 @@ bool RegisterPendingQueries(MedocLink &link)
 void RegisterPendingQueriesAtStart(MedocLink &link)
 {
     try {
-        RegisterPendingQueries(link);
+        int entered = 0;
+        RegisterPendingQueries(link, &entered);
+        // A query the last run could not finish (it was stopped, or the database was away)
+        // is done now: the user learns that it is.
+        if (entered > 0)
+            link.ui.showMyDialog(link.lng.lngInformation, link.lng.lngPendingQueriesEntered.arg(entered),
+                                 DialogKind::Information, buttonBit(DialogButton::OK));
     } catch (const TamblinError &e) {
         link.ui.showMyDialog(link.lng.lngError, e.message(), DialogKind::Error, buttonBit(DialogButton::OK));
     }
 }
 
+namespace {
+
+// Tests of a killed program: TAMBLIN_TEST_HOLD_AT=<point>:<file> makes the transfer write
+// <file> at that point and wait there (two minutes at most) for the test to kill it.
+void holdForTest(const QString &point)
+{
+    const QString hold = qEnvironmentVariable("TAMBLIN_TEST_HOLD_AT");
+    if (!hold.startsWith(point + QLatin1Char(':')))
+        return;
+    QFile marker(hold.mid(point.size() + 1));
+    if (!marker.open(QIODevice::WriteOnly) || marker.write("held\n") != 5 || !marker.flush())
+        return;
+    marker.close();
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired())
+        QThread::msleep(100);
+}
+
+void reachCheckpoint(MedocLink &link, const QString &point)
+{
+    if (link.checkpoint)
+        link.checkpoint(point);
+    holdForTest(point);
+}
+
+} // namespace
+
 void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
                         QString &exchangeDocId)
 {
     const LanguageTable &l = link.lng;
-    // Queries left over from a cancelled wait go into the journal before anything else; when
-    // that wait is cancelled too they stay for the next time.
+    const auto tell = [&](const QString &caption, const QString &text, DialogKind kind) {
+        link.ui.hideMarquee();
+        link.ui.showMyDialog(caption, text, kind, buttonBit(DialogButton::OK));
+    };
+    // Queries left over from a stopped transfer go into the journal before anything else; when
+    // the wait for the database is cancelled they stay for the next time.
     RegisterPendingQueries(link);
     if (!StartMedoc(link.connect, link.medocStartPollMs, link.ui)) {
         link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, DialogKind::Confirmation, buttonBit(DialogButton::OK));
@@ -202,29 +260,70 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
     }
     link.ui.showMarquee(l.lngCreatingQuery);
     exchangeDocId = NewExchangeDocId();
-    if (!CreateQueryDocument(table, exchangeDocId, link.connect, medocOrgId, link.ui)) {
-        // Nothing was saved, so there is nothing to enter into the journal.
-        link.ui.hideMarquee();
-        link.ui.showMyDialog(l.lngWarning,
-                             QStringLiteral("M.E.Doc не знайшов підприємство з ЄДРПОУ %1, філія %2. Запит не створено.")
-                                 .arg(link.connect.EDRPOU, link.connect.Filiya_Medoc),
-                             DialogKind::Warning, buttonBit(DialogButton::OK));
-        return;
-    }
-    if (!WaitForDatabase(link)) {
-        // The document is saved in M.E.Doc: keep what the journal entry needs for later.
-        link.ui.hideMarquee();
+    PendingQuery pending{exchangeDocId, QString(), link.firmName};
+    DocumentProgress progress;
+    QString keepError;
+    // Kept before the document is begun: whatever stops the transfer from here on leaves the
+    // next transfer or start what it needs to enter the query, and the journal check there
+    // keeps it from being entered twice.
+    progress.beforeDocument = [&] {
+        pending.medocOrgId = medocOrgId;
         try {
-            AddPendingQuery(link.programFolder, {exchangeDocId, medocOrgId, link.firmName});
+            AddPendingQuery(link.programFolder, pending);
         } catch (const TamblinError &e) {
-            link.ui.showMyDialog(l.lngError, l.lngPendingWriteFailed.arg(exchangeDocId, e.message()),
-                                 DialogKind::Error, buttonBit(DialogButton::OK));
+            keepError = e.message();
+            return false;
+        }
+        return true;
+    };
+    bool made = false;
+    try {
+        made = CreateQueryDocument(table, exchangeDocId, link.connect, medocOrgId, link.ui, &progress);
+    } catch (const TamblinError &e) {
+        if (progress.saveAsked) {
+            // M.E.Doc may have saved it before it failed: the kept entry decides next time.
+            tell(l.lngError, l.lngQuerySaveUncertain.arg(e.message()), DialogKind::Error);
             return;
         }
-        link.ui.showMyDialog(l.lngInformation, l.lngQueryPending, DialogKind::Information, buttonBit(DialogButton::OK));
+        // Failed before Save was asked: there is no document, so there is nothing to keep.
+        QString text = l.lngQueryDocumentFailed.arg(e.message());
+        try {
+            RemovePendingQuery(link.programFolder, pending);
+        } catch (const TamblinError &removal) {
+            // Left in the file, it is dropped next time with its own message.
+            text += QLatin1Char('\n') + removal.message();
+        }
+        tell(l.lngError, text, DialogKind::Error);
         return;
     }
-    RegisterQueryInDatabase(link.database, link.connect, medocOrgId, exchangeDocId, link.ui);
+    if (!made) {
+        if (progress.stopped) {
+            tell(l.lngError, l.lngPendingKeepFailed.arg(keepError), DialogKind::Error);
+            return;
+        }
+        // Nothing was saved, so there is nothing to enter into the journal.
+        tell(l.lngWarning,
+             QStringLiteral("M.E.Doc не знайшов підприємство з ЄДРПОУ %1, філія %2. Запит не створено.")
+                 .arg(link.connect.EDRPOU, link.connect.Filiya_Medoc),
+             DialogKind::Warning);
+        return;
+    }
+    reachCheckpoint(link, QStringLiteral("document"));
+    if (!WaitForDatabase(link)) {
+        // The document is saved in M.E.Doc and its entry is kept for later.
+        tell(l.lngInformation, l.lngQueryPending, DialogKind::Information);
+        return;
+    }
+    reachCheckpoint(link, QStringLiteral("journal"));
+    try {
+        RegisterQueryInDatabase(link.database, link.connect, medocOrgId, exchangeDocId, link.ui);
+    } catch (const TamblinError &e) {
+        // The database went away after the wait: the kept entry finishes it next time.
+        tell(l.lngError, l.lngJournalEntryFailed.arg(e.message()), DialogKind::Error);
+        return;
+    }
+    // Should this fail, the entry stays; the next attempt finds it in the journal and drops it.
+    RemovePendingQuery(link.programFolder, pending);
     StartMedoc(link.connect, link.medocStartPollMs, link.ui);
     link.ui.processEvents();
     link.ui.hideMarquee();

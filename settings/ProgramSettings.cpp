@@ -27,6 +27,10 @@ ProgramSettings ReadProgramSettings(const QString &programFolder)
     const int pollMs = ini.readInteger(section, QStringLiteral("MedocStartPollMs"), settings.medocStartPollMs);
     if (pollMs > 0)
         settings.medocStartPollMs = pollMs;
+    const int callMs =
+        ini.readInteger(section, QStringLiteral("AutomationCallTimeoutMs"), settings.automationCallTimeoutMs);
+    if (callMs > 0)
+        settings.automationCallTimeoutMs = callMs;
     Secrets::remember(settings.passPhrase);
     Secrets::remember(settings.dbPassword);
     return settings;

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Process-wide state the windows share. One instance, owned by main(); the main window reaches
 // all of it, the other windows their SessionContext part, operations the parts they need.
 struct AppContext : SessionContext
@@ -22,4 +24,6 @@ struct AppContext : SessionContext
     bool AvtoNomno = false;
     bool NoDebug = true;
     bool automaticRun = false;   // started with command-line parameters
+    // Tests only: handed to the transfer as MedocLink::checkpoint.
+    std::function<void(const QString &point)> transferCheckpoint;
 };

@@ -33,8 +33,12 @@ struct LanguageTable
     QString lngDbConnectFailed;
     QString lngMedocCloseFailed;
     QString lngQueryPending;
-    QString lngPendingWriteFailed;
+    QString lngPendingKeepFailed;
     QString lngPendingQueryNotFound;
+    QString lngPendingQueriesEntered;
+    QString lngQueryDocumentFailed;
+    QString lngQuerySaveUncertain;
+    QString lngJournalEntryFailed;
     QString lngIncoming;
     QString lngOutgoing;
     QString lngMedocDbConnection;

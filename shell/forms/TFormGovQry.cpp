@@ -6,6 +6,7 @@
 #include "medoc/QueryTransfer.h"
 #include "medoc/StartMedoc.h"
 #include "onec/OneCLink.h"
+#include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "platform/ScriptHost.h"
@@ -311,6 +312,7 @@ void TFormGovQry::FormCreate()
     PrepareEmptyFolder(m_ctx.TempFolder);
     RemoveStaleSaveFiles(m_ctx.ProgramFolder);
     m_ctx.settings = ReadProgramSettings(m_ctx.ProgramFolder);
+    Automation::setCallTimeout(m_ctx.settings.automationCallTimeoutMs);
     CodePage::setCodePage(m_ctx.settings.codePage);
     m_database = std::make_unique<MedocDatabase>(m_ctx.settings.dbPassword);
 
@@ -411,7 +413,8 @@ MedocLink TFormGovQry::medocLink()
     return MedocLink{m_ctx.Connect,         m_ctx.lang,      *m_ctx.ui,
                      *m_database,           m_ctx.DatabaseUnreachable,
                      m_ctx.ProgramFolder,   m_ctx.firmName,  m_showServerPathWindow,
-                     {},                    m_ctx.settings.medocStartPollMs};
+                     {},                    m_ctx.settings.medocStartPollMs,
+                     m_ctx.transferCheckpoint};
 }
 
 void TFormGovQry::installFirebirdFiles()

@@ -203,6 +203,29 @@ void SandboxRun::stopStartedCopies()
     }
 }
 
+bool SandboxRun::killStartedCopies()
+{
+    QList<qint64> running;
+    for (const QJsonObject &entry : journal()) {
+        const qint64 pid = entry.value(QStringLiteral("pid")).toInteger();
+        if (entry.value(QStringLiteral("event")).toString() != QLatin1String("start") || pid <= 0
+            || pid == m_process.processId() || !alive(pid) || !isStandInOf(pid, folder()))
+            continue;
+        signalProcess(pid, "KILL");
+        running.append(pid);
+    }
+    QDeadlineTimer deadline(stopStepMs);
+    while (!running.isEmpty() && !deadline.hasExpired()) {
+        running.removeIf([](qint64 pid) { return !alive(pid); });
+        if (!running.isEmpty())
+            QTest::qWait(50);
+    }
+    for (const qint64 pid : std::as_const(running))
+        qWarning("the stand-in %lld of %s was still there %d s after SIGKILL", pid, qPrintable(folder()),
+                 stopStepMs / 1000);
+    return running.isEmpty();
+}
+
 QList<QJsonObject> SandboxRun::journal() const
 {
     QList<QJsonObject> entries;

@@ -35,6 +35,9 @@ public:
     // warning when that is ignored for 15 s. The copies are found by the process ids of the
     // journal's start lines whose program is still one of this installation's folder.
     void stopStartedCopies();
+    // The same abruptly (SIGKILL), as a user ends a hung M.E.Doc; waits (15 s at most) until
+    // they are gone and says which is not.
+    bool killStartedCopies();
 
     QString folder() const { return m_dir.path(); }
     QString databasePath() const { return m_dir.path() + QStringLiteral("/db/Zvit.fdb"); }

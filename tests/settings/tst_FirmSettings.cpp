@@ -227,6 +227,7 @@ void TestFirmSettings::programSettingsDefaults()
     QCOMPARE(s.avtoNomno, false);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
     QCOMPARE(s.medocStartPollMs, 500);
+    QCOMPARE(s.automationCallTimeoutMs, 30000);
 }
 
 void TestFirmSettings::programSettingsOverrides()
@@ -241,7 +242,8 @@ void TestFirmSettings::programSettingsOverrides()
                "Image7Url=https://example.org/сім\r\n"
                "AvtoNomno=1\r\n"
                "PasswordKeyBits=40\r\n"
-               "MedocStartPollMs=250\r\n");
+               "MedocStartPollMs=250\r\n"
+               "AutomationCallTimeoutMs=1500\r\n");
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"quietharborlampsglowed"_qs);
     QCOMPARE(s.dbPassword, u"masterkey"_qs);
@@ -254,13 +256,14 @@ void TestFirmSettings::programSettingsOverrides()
     QCOMPARE(s.avtoNomno, true);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Bits40);
     QCOMPARE(s.medocStartPollMs, 250);
+    QCOMPARE(s.automationCallTimeoutMs, 1500);
 }
 
 void TestFirmSettings::programSettingsEmptyValuesKeepDefaults()
 {
     writeBytes(SettingsPath(folder()),
                "[Form1]\nPassPhrase=\nDbPassword=\nCodePage=\nAvtoNomno=yes\nPasswordKeyBits=56\n"
-               "MedocStartPollMs=0\n");
+               "MedocStartPollMs=0\nAutomationCallTimeoutMs=-5\n");
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"copperlanternsdriftnow"_qs);
     QCOMPARE(s.dbPassword, u"plumbrook"_qs);
@@ -268,6 +271,7 @@ void TestFirmSettings::programSettingsEmptyValuesKeepDefaults()
     QCOMPARE(s.avtoNomno, false);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
     QCOMPARE(s.medocStartPollMs, 500);
+    QCOMPARE(s.automationCallTimeoutMs, 30000);
 }
 
 void TestFirmSettings::programFolder_data()

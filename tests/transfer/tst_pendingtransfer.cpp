@@ -229,7 +229,9 @@ private slots:
         QMap<int, int> after = journal();
         QCOMPARE(after.size(), 2);
         QCOMPARE(after.value(6), card);
-        QVERIFY(m_ui.dialogs.isEmpty());
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QCOMPARE(m_ui.dialogs.first().text,
+                 QStringLiteral("Запити, збережені раніше в M.E.Doc, внесено до журналу запитів: 1."));
 
         // Another start: nothing left to enter.
         startProgram(true);

@@ -1,5 +1,4 @@
 #include "SandboxRun.h"
-#include "platform/TamblinError.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
@@ -214,15 +213,18 @@ private slots:
         QCOMPARE(journalRows(), 1);
     }
 
-    // M.E.Doc dies while the document is written: the error ends the transfer, nothing is
-    // entered into the journal, and the button works again afterwards.
+    // M.E.Doc dies while the document is written: the transfer ends with its message, nothing
+    // is entered into the journal, and the button works again afterwards.
     void standInKilledMidDocument()
     {
         wrapStandIn({QStringLiteral("--crash-on"), QStringLiteral("Post")});
         makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
-        QVERIFY_THROWS_EXCEPTION(TamblinError, m_window->SpeedButton1Click());
+        m_window->SpeedButton1Click();
         for (const FakeInteraction::Shown &d : std::as_const(m_ui.dialogs))
             QVERIFY(d.text != QStringLiteral("Запит створений."));
+        QCOMPARE(m_ui.dialogs.last().text,
+                 QStringLiteral("M.E.Doc не створив документ запиту, тож запит не створено.\nAutomation server "
+                                "\"medoc.ZApplication\": closed the connection during the call of Post."));
         stopStartedStandIns();
         QCOMPARE(journalRows(), 1);
         // Not stuck in "transfer running": a new press starts a new transfer.
