@@ -91,12 +91,3 @@ bool AskForDatabaseSettings(const QString &firmName, const TConnect &c,
         showSettingsWindow();
     return true;
 }
-
-bool FirebirdFilesBesideProgram()
-{
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return false;
-#endif
-}

@@ -13,10 +13,6 @@ struct TConnect;
 // order they are installed (platform separators).
 QStringList firebirdEmbeddedFiles();
 
-// Whether the client library and embedded server come as files beside the program (Windows);
-// elsewhere the system's Firebird packages provide them and nothing is copied.
-bool FirebirdFilesBesideProgram();
-
 // Copies the embedded server files that programFolder lacks from the M.E.Doc installation
 // folder (its "32" subfolder's copy wins). Nothing happens for an empty firm name or when all
 // files are there; otherwise the user is told first. Copy failures are not reported.

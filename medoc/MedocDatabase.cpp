@@ -1,5 +1,6 @@
 #include "MedocDatabase.h"
 
+#include "platform/FirebirdClient.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
@@ -60,6 +61,9 @@ void MedocDatabase::connect()
 {
     if (!QSqlDatabase::isDriverAvailable(driverName))
         throw TamblinError(QStringLiteral("The Firebird database driver (QIBASE) is not available."));
+    // Before the driver's first call into the client: a missing client library is reported here,
+    // with the names looked for, rather than failing inside the driver.
+    loadFirebirdClient();
 
     disconnect();
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)

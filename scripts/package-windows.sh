@@ -28,8 +28,10 @@ for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/
   mkdir -p "$stage/$(dirname "$plugin")"
   cp "$qt/plugins/$plugin" "$stage/$plugin"
 done
-[ -f "$build/plugins/sqldrivers/qsqlibase.dll" ] && mkdir -p "$stage/sqldrivers" \
-  && cp "$build/plugins/sqldrivers/qsqlibase.dll" "$stage/sqldrivers/"
+# Qt's Firebird driver, built with the programs (the client library is M.E.Doc's, copied in by
+# the program itself).
+mkdir -p "$stage/sqldrivers"
+cp "$build/plugins/sqldrivers/qsqlibase.dll" "$stage/sqldrivers/"
 
 # The DLLs imported, directly or through other DLLs, found in Qt's and mingw's folders.
 # System DLLs (found in none of them) stay out.

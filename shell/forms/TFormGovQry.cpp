@@ -9,6 +9,7 @@
 #include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
+#include "platform/FirebirdClient.h"
 #include "platform/ScriptHost.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
@@ -419,9 +420,11 @@ MedocLink TFormGovQry::medocLink()
 
 void TFormGovQry::installFirebirdFiles()
 {
-    // Elsewhere the system's Firebird client and embedded engine serve the connection.
-    if (FirebirdFilesBesideProgram())
-        InstallFirebirdFiles(m_ctx.firmName, m_ctx.ProgramFolder, m_ctx.Connect.Path_Medoc, m_ctx.lang, *m_ctx.ui);
+    // Beside the executable, where the client library search starts (the settings may live
+    // elsewhere); no folder where the system's Firebird packages serve the connection.
+    const QString folder = firebirdFilesFolder();
+    if (!folder.isEmpty())
+        InstallFirebirdFiles(m_ctx.firmName, folder, m_ctx.Connect.Path_Medoc, m_ctx.lang, *m_ctx.ui);
 }
 
 void TFormGovQry::askForDatabaseSettings()
