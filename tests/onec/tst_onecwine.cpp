@@ -3,16 +3,21 @@
 #include "DesktopTestHelpers.h"
 #include "support/FakeInteraction.h"
 #include "onec/OneCLink.h"
+#include "platform/CodePage.h"
 #include "platform/ScriptHost.h"
 #include "selection/SelectionOps.h"
 #include "settings/TConnect.h"
 #include "ui/LanguageTable.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -61,6 +66,29 @@ TSelectDokum expected8(int kind)
     case 8: return {{C, c, "PN1", "09.12.2016"}};
     default: return {{A, a, "AK1", "12.12.2016"}};
     }
+}
+
+// Size and time of every file under the folders, to tell afterwards which files were written.
+using FileStamps = QHash<QString, QPair<qint64, QDateTime>>;
+FileStamps stampFiles(const QStringList &folders)
+{
+    FileStamps stamps;
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            stamps.insert(info.filePath(), {info.size(), info.lastModified()});
+        }
+    }
+    return stamps;
+}
+
+// The forms a password takes in a file: UTF-8, UTF-16 and the code page of the scripts.
+QList<QByteArray> secretForms(const QString &secret)
+{
+    return {secret.toUtf8(), QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2),
+            CodePage::fromUnicode(secret)};
 }
 
 QString kindText(const LanguageTable &lng, int kind)
@@ -129,6 +157,10 @@ private slots:
         m_lng.load(QStringLiteral("uk"));
         QVERIFY(m_dir.isValid());
         m_data = m_dir.filePath(QStringLiteral("onec-data.txt"));
+        // Temporary files of this process and the programs it starts stay in the test's folder,
+        // where the search for the 1C password looks.
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", m_dir.filePath(QStringLiteral("tmp")).toUtf8());
         qputenv("TAMBLIN_WINEPREFIX", TAMBLIN_WINEPREFIX);
         qputenv("TAMBLIN_SCRIPTHOST", TAMBLIN_SCRIPTHOST_EXE);
         m_host = ScriptHost::create();
@@ -228,21 +260,39 @@ private slots:
     }
 
     // Written: a new INN, an INN "0" and a filled "Дата по" clear it; an unknown code is skipped.
+    // The 1C password is in the owner-only script while it runs, and in no file the write left
+    // behind (work folder, temporary folder, wine prefix).
     void innWrite()
     {
         QFETCH(QString, typ);
-        useData();
+        const QString password = QStringLiteral("Пароль-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        QFile fixture(QStringLiteral(TAMBLIN_ONEC_DATA));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray data = fixture.readAll();
+        QVERIFY(data.contains("\tpw1\n"));
+        useData(data.replace("\tpw1\n", "\t" + password.toUtf8() + "\n"));
+        TConnect c = firm(typ);
+        c.Pass_1c = password;
+        // The temporary folder is one of the test's own (see initTestCase), inside m_dir.
+        const QStringList searched{m_dir.path(), QStringLiteral(TAMBLIN_WINEPREFIX)};
+        const FileStamps before = stampFiles(searched);
+
         const QList<OneC::InnRow> rows{{A, "123456789012", ""}, {B, "0", ""}, {"99999999", "444444444444", ""},
                                        {C, "333333333333", "31.12.2016"}};
         FakeInteraction ui;
         const QString script = m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"));
         bool sawPrivateScript = false;
+        bool passwordInScript = false;
         ui.onSleep = [&](int) {
-            if (QFileInfo::exists(script))
-                sawPrivateScript = QFileInfo(script).permissions()
-                    == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+            if (!QFileInfo::exists(script))
+                return;
+            sawPrivateScript = QFileInfo(script).permissions()
+                == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+            QFile f(script);
+            if (f.open(QIODevice::ReadOnly))
+                passwordInScript = f.readAll().contains(CodePage::fromUnicode(password));
         };
-        const PostInnOutcome outcome = PostINN1C(rows, {firm(typ), m_dir.path(), m_lng, ui, *m_host}, 60000);
+        const PostInnOutcome outcome = PostINN1C(rows, {c, m_dir.path(), m_lng, ui, *m_host}, 60000);
         QCOMPARE(int(outcome.kind), int(PostInnOutcome::Kind::Written));
         QCOMPARE(outcome.written, 3);
         const QStringList writes = journal().filter(QRegularExpression(QStringLiteral("^write\t")));
@@ -250,8 +300,23 @@ private slots:
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs[0].text, m_lng.lngInnWritten.arg(3).arg(4));
         QVERIFY(sawPrivateScript);
+        // The search below looks for the very bytes the running script held.
+        QVERIFY(passwordInScript);
         QVERIFY(!QFileInfo::exists(script));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("base_temp.txt"))));
+
+        // Every file written meanwhile, except the 1C stand-in's own data and journal.
+        const FileStamps after = stampFiles(searched);
+        const QStringList oneCsOwn{m_data, m_data + QStringLiteral(".journal")};
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) == it.value() || oneCsOwn.contains(it.key()))
+                continue;
+            QFile f(it.key());
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(it.key()));
+            const QByteArray content = f.readAll();
+            for (const QByteArray &form : secretForms(password))
+                QVERIFY2(!content.contains(form), qPrintable(it.key() + QStringLiteral(" holds the 1C password")));
+        }
     }
 
     void innWriteThatCannotConnectSaysSo()
