@@ -145,6 +145,14 @@ private:
     bool m_quit = false;
 };
 
+// One call into the office at a time, whichever thread makes it (an import reads on a worker
+// while the window keeps working): the watchdog guards one call and the office state is shared.
+std::recursive_mutex &unoLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 Watchdog &watchdog()
 {
     static Watchdog dog;
@@ -284,11 +292,13 @@ public:
 
     QVariant get(const QString &property) override
     {
+        const std::lock_guard lock(unoLock());
         return fromAny(m_office, field(property)->get(m_value));
     }
 
     void set(const QString &property, const QVariant &value) override
     {
+        const std::lock_guard lock(unoLock());
         const Reference<reflection::XIdlField2> f2 = field(property);
         const Reference<reflection::XIdlClass> type = f2->getType();
         try {
@@ -334,6 +344,7 @@ public:
 
     QVariant call(const QString &member, const QVariantList &args) override
     {
+        const std::lock_guard lock(unoLock());
         if (member.compare(QLatin1String("Bridge_GetStruct"), Qt::CaseInsensitive) == 0)
             return bridgeGetStruct(args);
         checkAlive(member);
@@ -369,6 +380,7 @@ public:
 
     QVariant get(const QString &property) override
     {
+        const std::lock_guard lock(unoLock());
         checkAlive(property);
         CallGuard guard(*m_office, Automation::callTimeout());
         try {
@@ -391,6 +403,7 @@ public:
 
     void set(const QString &property, const QVariant &value) override
     {
+        const std::lock_guard lock(unoLock());
         checkAlive(property);
         const Any v = toAny(m_office, value);
         CallGuard guard(*m_office, Automation::callTimeout());
@@ -597,6 +610,7 @@ void endOfficeNow(const std::shared_ptr<Office> &office)
 
 void endAtExit()
 {
+    const std::lock_guard lock(unoLock());
     std::shared_ptr<Office> office = std::move(current);
     endOfficeNow(office);
     watchdog().stop();
@@ -700,6 +714,7 @@ namespace AutomationUno {
 
 AutomationPtr createServiceManager()
 {
+    const std::lock_guard lock(unoLock());
     try {
         if (current && !current->alive()) {
             endOfficeNow(current);
@@ -737,12 +752,14 @@ void setScratchFolder(const QString &folder)
 
 void endOffice()
 {
+    const std::lock_guard lock(unoLock());
     std::shared_ptr<Office> office = std::move(current);
     endOfficeNow(office);
 }
 
 qint64 officeProcessId()
 {
+    const std::lock_guard lock(unoLock());
     return current && current->alive() ? current->process->processId() : 0;
 }
 

@@ -7,15 +7,52 @@
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <exception>
+#include <memory>
+
 namespace {
+
+// The application reads the file on a worker thread while this thread keeps the window alive:
+// opening a large sheet is one call that takes seconds. The wait ends with the worker; every
+// call the worker makes is bounded by the automation layer (a silent application is ended and
+// the call fails naming what it waited for).
+SheetCells readWhilePumping(SpreadsheetApp app, const QString &fileName, const QString &scratchFolder,
+                            const LanguageTable &lng, Interaction &ui)
+{
+    SheetCells result;
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            result = ReadSheetCells(app, fileName, scratchFolder, lng);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    worker->start();
+    while (!worker->wait(QDeadlineTimer(PumpIntervalMs)))
+        ui.processEvents();
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
+}
 
 void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &loadedRows,
                  SheetCells &sheetCells, StringGridModel &grid, const QString &scratchFolder,
                  const LanguageTable &lng, Interaction &ui, const SpreadsheetPreview &preview)
 {
+    // A load chosen from an event pumped meanwhile does nothing: one import at a time.
+    static bool importing = false;
+    if (importing)
+        return;
+    importing = true;
+    const auto done = qScopeGuard([] { importing = false; });
     ui.processEvents();
     sheetCells = SheetCells();
-    sheetCells = ReadSheetCells(app, fileName, scratchFolder, lng);
+    sheetCells = readWhilePumping(app, fileName, scratchFolder, lng, ui);
     QList<QueryRow> rows;
     if (!preview || !preview(sheetCells, rows))
         return;

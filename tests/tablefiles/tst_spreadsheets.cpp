@@ -316,6 +316,58 @@ private slots:
         QVERIFY(ui.dialogs.isEmpty());
     }
 
+    void theWindowIsServedWhileTheOfficeReads()
+    {
+        // Pumps record whether the office was still reading; a load chosen from a pumped event
+        // does nothing.
+        struct PumpingUi : FakeInteraction
+        {
+            std::function<void()> onPump;
+            void processEvents() override
+            {
+                FakeInteraction::processEvents();
+                if (onPump)
+                    onPump();
+            }
+        };
+        QString csv;
+        for (int r = 0; r < 2000; ++r)
+            csv += QStringLiteral("%1;Рядок %1;01.02.2016\n").arg(10000000 + r);
+        const QString file = fixture(QStringLiteral("pumped"), csv, QStringLiteral("ods"), QStringLiteral("1/2/3/4"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        StringGridModel grid({});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        PumpingUi ui;
+        bool previewShown = false;
+        int nestedPreviews = 0;
+        int pumpsWhileReading = 0;
+        ui.onPump = [&] {
+            if (previewShown)
+                return;
+            ++pumpsWhileReading;
+            StringGridModel otherGrid({});
+            QList<QueryRow> otherRows;
+            SheetCells otherCells;
+            LoadODS(file, otherRows, otherCells, otherGrid, path(QStringLiteral("scratch")), m_lng, ui,
+                    [&](const SheetCells &, QList<QueryRow> &) { ++nestedPreviews; return true; });
+        };
+        LoadODS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                [&](const SheetCells &sheet, QList<QueryRow> &rows) {
+                    previewShown = true;
+                    rows = TakeDataArea(sheet, 1, sheet.rows, 1);
+                    return true;
+                });
+        QVERIFY(previewShown);
+        QCOMPARE(nestedPreviews, 0);
+        // One pass before the office is asked, then passes while it opens and exports the
+        // sheet: that takes far longer than the pump interval.
+        QVERIFY2(pumpsWhileReading >= 2, qPrintable(QString::number(pumpsWhileReading)));
+        QCOMPARE(cells.rows, 2000);
+        QCOMPARE(grid.rowCount(), 2000);
+        QCOMPARE(loaded.constLast(), QueryRow({"10001999", "Рядок 10001999", "01.02.16", "", ""}));
+    }
+
     void noApplicationGivesTheExcelMessage()
     {
         qputenv("TAMBLIN_SOFFICE", "/nonexistent/soffice.bin");
