@@ -22,8 +22,8 @@ struct ProgramSettings
     // key "MedocStartPollMs": how often a starting M.E.Doc is asked whether its automation
     // server answers; a value below 1 reads as the default
     int medocStartPollMs = 500;
-    // key "AutomationCallTimeoutMs": how long one call of M.E.Doc's automation server may take
-    // before it counts as failed; a value below 1 reads as the default
+    // key "AutomationCallTimeoutMs": how long one call of an automation server (M.E.Doc, the
+    // office) may take before it counts as failed; a value below 1 reads as the default
     int automationCallTimeoutMs = 30000;
 };
 

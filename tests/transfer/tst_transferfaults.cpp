@@ -38,6 +38,7 @@
 //  M.E.Doc hangs at Close (user kills it) | lngQueryCreated                   | saved    | +1      | no   | nothing, silent
 //  database server away before the entry  | lngJournalEntryFailed + reason    | saved    | +0      | yes  | entered once, lngPendingQueriesEntered
 //  program killed after the document      | none (killed)                     | saved    | +0      | yes  | entered once, lngPendingQueriesEntered
+//  program killed before the journal entry| none (killed)                     | saved    | +0      | yes  | entered once, lngPendingQueriesEntered
 //
 // In every row the journal (govqry) holds no two entries for one document and no entry
 // without its document, and a start after the next one changes nothing.
@@ -60,24 +61,27 @@ private:
     std::unique_ptr<TFormGovQry> m_window;
     LanguageTable m_lng;
     bool m_hungStandIn = false;
+    int m_closeRequests = 0;
 
     static constexpr int callTimeoutMs = 5000;
     static inline const QString standInTitle = QStringLiteral("M.E.DOC IS - sandbox");
     static inline const QString firm = QStringLiteral("Firm");
 
-    static bool standInShown()
+    static bool shown(const QString &title)
     {
         for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == standInTitle)
+            if (w.title == title)
                 return true;
         return false;
     }
-    static void closeStandIn()
+    static void close(const QString &title)
     {
         for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == standInTitle)
+            if (w.title == title)
                 Desktop::requestClose(w.id);
     }
+    static bool standInShown() { return shown(standInTitle); }
+    static void closeStandIn() { close(standInTitle); }
     static bool waitFor(const std::function<bool()> &condition, int ms)
     {
         QDeadlineTimer deadline(ms);
@@ -117,15 +121,20 @@ private:
                          "[FormGovQry]\nLeft=0\nfirm_name=Firm\n[Form1]\nAutomationCallTimeoutMs="
                              + QByteArray::number(callTimeoutMs) + "\n");
     }
-    // A user who closes M.E.Doc when asked, and ends it the hard way when it hangs.
+    // A user who closes M.E.Doc when asked, and ends it the hard way when it hangs. The wait
+    // asks again after each pause: one that never ends is failed, and M.E.Doc killed to end it.
     void answerCloseRequests()
     {
         if (m_ui.dialogs.last().text != m_lng.lngCloseMedoc)
             return;
-        if (m_hungStandIn)
+        if (++m_closeRequests > 150) {
+            QTest::qFail("the stand-in was still shown after 150 requests to close it", __FILE__, __LINE__);
             m_sandbox->killStartedCopies();
-        else
+        } else if (m_hungStandIn) {
+            m_sandbox->killStartedCopies();
+        } else {
             closeStandIn();
+        }
     }
     // A fresh start of the program: new records, new main window. shown: the start runs as far
     // as a shown window goes, which includes entering kept queries.
@@ -136,6 +145,7 @@ private:
         m_ui = FakeInteraction();
         m_ui.onSleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(std::min(ms, 200))); };
         m_ui.onDialog = [this] { answerCloseRequests(); };
+        m_closeRequests = 0;
         m_ctx->ui = &m_ui;
         QVERIFY(writeProgramSettings());
         m_window = std::make_unique<TFormGovQry>(*m_ctx, QStringList());
@@ -218,9 +228,10 @@ private:
         return texts;
     }
 
-    // The command-line run in a child process, killed where its transfer holds after the
-    // document is saved. Returns the exchange id of the kept query.
-    QString runKilledProgram()
+    // The command-line run in a child process, killed where its transfer holds: "document"
+    // (just saved) or "journal" (M.E.Doc closed on the program's request, the database free).
+    // Returns the exchange id of the kept query.
+    QString runKilledProgram(const QString &point)
     {
         if (!writeFile(path(QStringLiteral("firm.txt")), "Firm\r\n")
             || !writeFile(path(QStringLiteral("rows.txt")), "12345678\r\n87654322\r\n")) {
@@ -230,7 +241,7 @@ private:
         const QString marker = path(QStringLiteral("held"));
         QProcess tamblin;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAMBLIN_TEST_HOLD_AT"), QStringLiteral("document:") + marker);
+        env.insert(QStringLiteral("TAMBLIN_TEST_HOLD_AT"), point + QLatin1Char(':') + marker);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         tamblin.setProcessEnvironment(env);
         tamblin.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -241,12 +252,25 @@ private:
             qWarning("tamblin did not start within 10 s: %s", qPrintable(tamblin.errorString()));
             return {};
         }
-        const bool held = waitFor([&] { return QFile::exists(marker); }, 120000);
+        // A user who closes M.E.Doc, then the program's request to do so, as they come.
+        const bool held = waitFor(
+            [&] {
+                if (QFile::exists(marker))
+                    return true;
+                if (shown(m_lng.lngWarning)) {
+                    if (standInShown())
+                        closeStandIn();
+                    else
+                        close(m_lng.lngWarning);
+                }
+                return false;
+            },
+            120000);
         tamblin.kill();
         if (!tamblin.waitForFinished(10000))
             qWarning("tamblin did not end within 10 s of SIGKILL");
         if (!held) {
-            qWarning("tamblin did not reach the point after the document within 120 s");
+            qWarning("tamblin did not reach the point \"%s\" of its transfer within 120 s", qPrintable(point));
             return {};
         }
         const QList<PendingQuery> kept = ReadPendingQueries(folder());
@@ -298,7 +322,7 @@ private slots:
     void faultBetweenStartAndJournal_data()
     {
         QTest::addColumn<Fault>("fault");
-        QTest::addColumn<QStringList>("standInOptions");
+        QTest::addColumn<QStringList>("standInOptions");  // the killed program: where it holds
         QTest::addColumn<QString>("message");     // after the transfer; %1: the reason
         QTest::addColumn<QString>("reason");      // empty: any reason the failure gives
         QTest::addColumn<bool>("saved");          // M.E.Doc holds the document
@@ -340,8 +364,11 @@ private slots:
             << Fault::DatabaseAway << QStringList() << l.lngJournalEntryFailed << QString() << true << 0 << true
             << l.lngPendingQueriesEntered;
         QTest::newRow("program killed after the document")
-            << Fault::ProgramKilled << QStringList() << QString() << QString() << true << 0 << true
-            << l.lngPendingQueriesEntered;
+            << Fault::ProgramKilled << QStringList{QStringLiteral("document")} << QString() << QString() << true << 0
+            << true << l.lngPendingQueriesEntered;
+        QTest::newRow("program killed before the journal entry")
+            << Fault::ProgramKilled << QStringList{QStringLiteral("journal")} << QString() << QString() << true << 0
+            << true << l.lngPendingQueriesEntered;
     }
 
     void faultBetweenStartAndJournal()
@@ -356,16 +383,15 @@ private slots:
         QFETCH(QString, startMessage);
 
         m_hungStandIn = standInOptions.contains(QStringLiteral("--hang-on"));
-        QVERIFY(writeStarter(standInOptions));
+        QVERIFY(writeStarter(fault == Fault::StandIn ? standInOptions : QStringList()));
         QVERIFY(writeFirmSettings(FirebirdFixture::serverAddress()));
         const std::optional<Journal> before = journal(QStringLiteral("none"));
         QVERIFY2(before, "the journal before the transfer could not be read");
 
         QString exchangeId;
         if (fault == Fault::ProgramKilled) {
-            exchangeId = runKilledProgram();
+            exchangeId = runKilledProgram(standInOptions.value(0));
             QVERIFY2(!exchangeId.isEmpty(), "the killed program kept no query");
-            QVERIFY2(waitFor([] { return standInShown(); }, 1000), "the killed program's stand-in is not up");
         } else {
             startProgram(false);
             if (fault == Fault::DatabaseAway) {
