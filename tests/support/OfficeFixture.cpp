@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <array>
+
 QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat,
                           const QString &outFolder, const QString &inputFilter, QString *error,
                           int timeoutMs)
@@ -61,4 +63,93 @@ QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat
         return {};
     }
     return target;
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray &data)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : data)
+        crc = table[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void put16(QByteArray &out, quint16 v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+void put32(QByteArray &out, quint32 v)
+{
+    put16(out, quint16(v & 0xFFFF));
+    put16(out, quint16(v >> 16));
+}
+
+}
+
+bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QByteArray>> &parts, QString *error)
+{
+    // A zip archive of stored entries: local headers with the data, the central directory, its end.
+    constexpr quint16 version = 20;
+    constexpr quint16 dosTime = 0;
+    constexpr quint16 dosDate = (2016 - 1980) << 9 | 2 << 5 | 1;
+    QByteArray archive;
+    QByteArray directory;
+    for (const auto &[name, data] : parts) {
+        const QByteArray path = name.toUtf8();
+        const quint32 crc = crc32Of(data);
+        const quint32 offset = quint32(archive.size());
+        for (QByteArray *header : {&archive, &directory}) {
+            const bool central = header == &directory;
+            put32(*header, central ? 0x02014b50u : 0x04034b50u);
+            if (central)
+                put16(*header, version);
+            put16(*header, version);
+            put16(*header, 0x0800);   // names in UTF-8
+            put16(*header, 0);        // stored
+            put16(*header, dosTime);
+            put16(*header, dosDate);
+            put32(*header, crc);
+            put32(*header, quint32(data.size()));
+            put32(*header, quint32(data.size()));
+            put16(*header, quint16(path.size()));
+            put16(*header, 0);
+            if (central) {
+                put16(*header, 0);
+                put16(*header, 0);
+                put16(*header, 0);
+                put32(*header, 0);
+                put32(*header, offset);
+            }
+            header->append(path);
+        }
+        archive.append(data);
+    }
+    const quint32 directoryOffset = quint32(archive.size());
+    archive.append(directory);
+    put32(archive, 0x06054b50u);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, quint16(parts.size()));
+    put16(archive, quint16(parts.size()));
+    put32(archive, quint32(directory.size()));
+    put32(archive, directoryOffset);
+    put16(archive, 0);
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(archive) != archive.size() || !f.flush()) {
+        *error = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    return true;
 }

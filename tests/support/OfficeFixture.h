@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Spreadsheet fixtures made at test time by LibreOffice itself from text: `soffice --headless
@@ -10,3 +13,8 @@
 QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat,
                           const QString &outFolder, const QString &inputFilter, QString *error,
                           int timeoutMs = 120000);
+
+// A workbook as Excel writes one (Office Open XML), from its parts' texts (path inside the
+// package, content), packed by the test itself without compression. False with *error when the
+// file cannot be written.
+bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QByteArray>> &parts, QString *error);

@@ -77,6 +77,54 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // The cells of the locale test as Excel stores them: a date serial with the built-in short
+    // date, a plain number, one with the built-in "0.00", texts inline, a number with the code
+    // "00000000", an empty cell, a twelve-digit plain number; row 2 a text in column B.
+    static QList<QPair<QString, QByteArray>> excelWorkbook()
+    {
+        const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        return {
+            {"[Content_Types].xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+             "</Types>"},
+            {"_rels/.rels",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"xl/workbook.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook " + ns + " xmlns:r=\"" + rel + "\">"
+             "<sheets><sheet name=\"Аркуш1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/></Relationships>"},
+            {"xl/styles.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet " + ns + ">"
+             "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"00000000\"/></numFmts>"
+             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+             "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+             "<borders count=\"1\"><border/></borders>"
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+             "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+             "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+             "<xf numFmtId=\"2\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+             "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+             "</styleSheet>"},
+            {"xl/worksheets/sheet1.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet " + ns + "><sheetData>"
+             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42401</v></c><c r=\"B1\"><v>1234.56</v></c><c r=\"C1\" s=\"2\"><v>1234.5</v></c>"
+             "<c r=\"D1\" t=\"inlineStr\"><is><t>00123456</t></is></c><c r=\"E1\" s=\"3\"><v>123456</v></c>"
+             "<c r=\"G1\"><v>123456789012</v></c><c r=\"H1\" t=\"inlineStr\"><is><t>Київ</t></is></c></row>"
+             "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>кінець</t></is></c></row>"
+             "</sheetData></worksheet>"},
+        };
+    }
+
     // A CSV text (";"-separated, UTF-8) converted by LibreOffice into `format` (ods, xlsx, xls).
     QString fixture(const QString &baseName, const QString &csv, const QString &format, const QString &columnFormats)
     {
@@ -100,6 +148,9 @@ private slots:
         Automation::setScratchFolder(path(QStringLiteral("scratch")));
         Automation::setCallTimeout(60000);
     }
+
+    // The office keeps its profile in the test's folder: it ends before the folder goes.
+    void cleanupTestCase() { Automation::endApplications(); }
 
     void columnLetters_data()
     {
@@ -201,6 +252,8 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::newRow("ods") << "ods";
         QTest::newRow("xlsx") << "xlsx";
+        // Excel's built-in formats (the short date 14, "0.00" 2) follow the reader's locale.
+        QTest::newRow("xlsx as Excel writes it") << "excel";
     }
     void readsAsAUkrainianOfficeShows()
     {
@@ -256,15 +309,20 @@ private slots:
                  + cell.arg(QString(), QStringLiteral("float"), QStringLiteral("value"), QStringLiteral("123456789012"))
                  + text.arg(QStringLiteral("Київ")),
                  text.arg(QStringLiteral("кінець")));
-        const QString source = path(QStringLiteral("locale-") + format + QStringLiteral(".fods"));
-        {
+        QString error;
+        QString file;
+        if (format == QLatin1String("excel")) {
+            file = path(QStringLiteral("locale-excel.xlsx"));
+            QVERIFY2(WriteWorkbookPackage(file, excelWorkbook(), &error), qPrintable(error));
+        } else {
+            const QString source = path(QStringLiteral("locale-") + format + QStringLiteral(".fods"));
             QFile f(source);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.write(fods.toUtf8()) > 0);
+            f.close();
+            file = ConvertWithOffice(source, format, m_dir.path(), QString(), &error);
+            QVERIFY2(!file.isEmpty(), qPrintable(error));
         }
-        QString error;
-        const QString file = ConvertWithOffice(source, format, m_dir.path(), QString(), &error);
-        QVERIFY2(!file.isEmpty(), qPrintable(error));
 
         const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
         QCOMPARE(sheet.rows, 2);
