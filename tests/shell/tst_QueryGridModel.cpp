@@ -129,7 +129,10 @@ private slots:
         QVERIFY(stream);
         QVERIFY(WriteInvalidCodeReport(model, uk, stream));
         std::fclose(stream);
-        QCOMPARE(QString::fromLocal8Bit(file.readAll()), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        // Read back as text: a text stream ends its lines the system's way ("\r\n" on Windows).
+        QFile written(file.fileName());
+        QVERIFY(written.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(QString::fromLocal8Bit(written.readAll()), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 
         // A stream that takes nothing is reported.
         std::FILE *readOnly = std::fopen(QFile::encodeName(file.fileName()).constData(), "r");
