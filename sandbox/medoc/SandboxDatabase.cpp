@@ -41,6 +41,15 @@ void exec(QSqlQuery &query, const QString &what)
         sqlFailed(query, what);
 }
 
+void prepare(QSqlQuery &query, const QString &sql, const QString &what)
+{
+    if (!query.prepare(sql))
+        sqlFailed(query, what);
+}
+
+const QString cardColumns = QStringLiteral("select code, EXDOCID, FORMCODE, CHARCODE, IDPARENT, CRTDATE, PERDATE, "
+                                           "FIRM_EDRPOU from card where ");
+
 QVariantMap rowOf(const QSqlQuery &query)
 {
     QVariantMap row;
@@ -51,6 +60,15 @@ QVariantMap rowOf(const QSqlQuery &query)
 }
 
 }
+
+struct SandboxDatabase::LoadStatements
+{
+    explicit LoadStatements(const QSqlDatabase &db) : byCode(db), byExDocId(db), rows(db), fields(db) {}
+    QSqlQuery byCode;
+    QSqlQuery byExDocId;
+    QSqlQuery rows;
+    QSqlQuery fields;
+};
 
 SandboxDatabase::SandboxDatabase(QObject *parent)
     : QObject(parent), m_connectionName(QStringLiteral("sandbox-medoc"))
@@ -127,6 +145,8 @@ bool SandboxDatabase::open(const QString &path, QString *error)
 
 void SandboxDatabase::close()
 {
+    // Prepared statements hold the connection: they go before it.
+    m_load.reset();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -150,6 +170,7 @@ bool SandboxDatabase::runScript(const QString &scriptPath, QString *error)
         return false;
     }
     const QStringList statements = SqlScript::statements(QString::fromUtf8(file.readAll()));
+    m_load.reset();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     for (const QString &statement : statements) {
         QSqlQuery query(db);
@@ -216,18 +237,34 @@ QString SandboxDatabase::newExDocId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::shared_ptr<SandboxDocumentState> SandboxDatabase::loadDocument(const QString &where,
-                                                                    const QVariantList &parameters)
+SandboxDatabase::LoadStatements &SandboxDatabase::loadStatements()
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select code, EXDOCID, FORMCODE, CHARCODE, IDPARENT, CRTDATE, PERDATE, "
-                                 "FIRM_EDRPOU from card where ") + where);
-    for (const QVariant &p : parameters)
-        query.addBindValue(p);
+    if (m_load)
+        return *m_load;
+    auto load = std::make_unique<LoadStatements>(QSqlDatabase::database(m_connectionName, false));
+    prepare(load->byCode, cardColumns + QStringLiteral("code = ? and FIRM_EDRPOU = ?"), QStringLiteral("card"));
+    prepare(load->byExDocId, cardColumns + QStringLiteral("EXDOCID = ? and FIRM_EDRPOU = ?"), QStringLiteral("card"));
+    prepare(load->rows,
+            QStringLiteral("select rowno, fieldname, fieldvalue from docrow where cardcode = ? and tabno = 1 "
+                           "order by rowno"),
+            QStringLiteral("docrow"));
+    prepare(load->fields, QStringLiteral("select fieldname, fieldvalue from docfield where cardcode = ?"),
+            QStringLiteral("docfield"));
+    m_load = std::move(load);
+    return *m_load;
+}
+
+std::shared_ptr<SandboxDocumentState> SandboxDatabase::loadDocument(QSqlQuery &query, const QVariantList &parameters)
+{
+    LoadStatements &load = loadStatements();
+    for (int i = 0; i < parameters.size(); ++i)
+        query.bindValue(i, parameters.at(i));
     exec(query, QStringLiteral("card"));
-    if (!query.next())
+    const bool found = query.next();
+    if (!found) {
+        query.finish();
         return nullptr;
+    }
     auto doc = std::make_shared<SandboxDocumentState>();
     doc->code = query.value(0).toInt();
     doc->exDocId = query.value(1).toString();
@@ -237,14 +274,13 @@ std::shared_ptr<SandboxDocumentState> SandboxDatabase::loadDocument(const QStrin
     doc->crtDate = query.value(5).toDateTime();
     doc->perDate = query.value(6).toDate();
     doc->firmEdrpou = query.value(7).toString();
+    query.finish();
     doc->table->writable = true;
     doc->table->fields = tableFieldsOf(doc->charCode);
     doc->header->writable = true;
 
-    QSqlQuery rows(db);
-    rows.prepare(QStringLiteral("select rowno, fieldname, fieldvalue from docrow where cardcode = ? and tabno = 1 "
-                                "order by rowno"));
-    rows.addBindValue(doc->code);
+    QSqlQuery &rows = load.rows;
+    rows.bindValue(0, doc->code);
     exec(rows, QStringLiteral("docrow"));
     int lastRow = -1;
     while (rows.next()) {
@@ -255,11 +291,11 @@ std::shared_ptr<SandboxDocumentState> SandboxDatabase::loadDocument(const QStrin
         }
         doc->table->rows.last().insert(rows.value(1).toString().toUpper(), rows.value(2).toString());
     }
+    rows.finish();
 
     QVariantMap header;
-    QSqlQuery fields(db);
-    fields.prepare(QStringLiteral("select fieldname, fieldvalue from docfield where cardcode = ?"));
-    fields.addBindValue(doc->code);
+    QSqlQuery &fields = load.fields;
+    fields.bindValue(0, doc->code);
     exec(fields, QStringLiteral("docfield"));
     while (fields.next()) {
         const QString name = fields.value(0).toString().toUpper();
@@ -269,23 +305,25 @@ std::shared_ptr<SandboxDocumentState> SandboxDatabase::loadDocument(const QStrin
             value = QString::fromLatin1(CodePage::fromUnicode(value));
         header.insert(name, value);
     }
+    fields.finish();
     doc->header->rows = {header};
     return doc;
 }
 
 std::shared_ptr<SandboxDocumentState> SandboxDatabase::documentByCode(const QString &firmEdrpou, int code)
 {
-    return loadDocument(QStringLiteral("code = ? and FIRM_EDRPOU = ?"), {code, firmEdrpou});
+    return loadDocument(loadStatements().byCode, {code, firmEdrpou});
 }
 
 std::shared_ptr<SandboxDocumentState> SandboxDatabase::documentByExDocId(const QString &firmEdrpou,
                                                                          const QString &exDocId)
 {
-    return loadDocument(QStringLiteral("EXDOCID = ? and FIRM_EDRPOU = ?"), {exDocId, firmEdrpou});
+    return loadDocument(loadStatements().byExDocId, {exDocId, firmEdrpou});
 }
 
 void SandboxDatabase::saveDocument(SandboxDocumentState &doc)
 {
+    m_load.reset();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.transaction())
         throw TamblinError(QStringLiteral("Save: %1").arg(db.lastError().text()));

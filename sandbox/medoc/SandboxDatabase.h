@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -67,8 +68,15 @@ signals:
     void documentsChanged();
 
 private:
-    std::shared_ptr<SandboxDocumentState> loadDocument(const QString &where, const QVariantList &parameters);
+    struct LoadStatements;
+    // The statements a document's opening runs, prepared once: a register opens every
+    // document it lists, and preparing costs more than running. They read in one transaction
+    // of their own, which sees nothing committed after it began, so every write drops them.
+    // Nobody else writes meanwhile: the engine holds the file exclusively.
+    LoadStatements &loadStatements();
+    std::shared_ptr<SandboxDocumentState> loadDocument(QSqlQuery &card, const QVariantList &parameters);
 
     QString m_connectionName;
     QString m_path;
+    std::unique_ptr<LoadStatements> m_load;
 };
