@@ -8,6 +8,106 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstdio>
+
+namespace {
+
+// Every automation call leaves a record, thousands when a register is read; their lines are
+// put together here, as a QJsonObject costs several times the call itself.
+void appendText(QByteArray &out, QStringView text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(c)));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendValue(QByteArray &out, const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        appendText(out, value.toString());
+        return;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QJsonValue::Array: {
+        out += '[';
+        bool first = true;
+        for (const QJsonValue item : value.toArray()) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendValue(out, item);
+        }
+        out += ']';
+        return;
+    }
+    case QJsonValue::Object: {
+        out += '{';
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin())
+                out += ',';
+            appendText(out, it.key());
+            out += ':';
+            appendValue(out, it.value());
+        }
+        out += '}';
+        return;
+    }
+    case QJsonValue::Double: {
+        // Integers as integers, other numbers as QJsonDocument writes them.
+        QByteArray number = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        out += number.mid(1, number.size() - 2);
+        return;
+    }
+    default:
+        out += "null";
+    }
+}
+
+// As SandboxJournal::toJson writes it.
+void appendVariant(QByteArray &out, const QVariant &value, quint64 handle = 0)
+{
+    if (const AutomationPtr object = Automation::isOmitted(value) ? nullptr : Automation::toObject(value)) {
+        out += "{\"object\":";
+        appendText(out, object->typeName());
+        if (handle)
+            out += ",\"handle\":" + QByteArray::number(handle);
+        out += '}';
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        appendText(out, value.toString());
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    default:
+        appendValue(out, SandboxJournal::toJson(value, handle));
+    }
+}
+
+}
+
 bool SandboxJournal::open(const QString &path)
 {
     m_file.setFileName(path);
@@ -16,9 +116,14 @@ bool SandboxJournal::open(const QString &path)
 
 void SandboxJournal::write(const QJsonObject &entry)
 {
+    writeLine(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void SandboxJournal::writeLine(const QByteArray &line)
+{
     if (!m_file.isOpen())
         return;
-    m_file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+    m_file.write(line);
     m_file.flush();
 }
 
@@ -79,29 +184,41 @@ QJsonValue SandboxJournal::toJson(const QVariant &value, quint64 handle)
 
 void SandboxJournal::record(const AutomationServer::Record &record)
 {
-    QJsonObject entry;
+    QByteArray line;
+    line.reserve(256);
     if (record.kind == QLatin1String("create") || record.kind == QLatin1String("release")) {
-        entry.insert(QStringLiteral("event"), record.kind);
-        entry.insert(QStringLiteral("object"), record.objectType);
-        entry.insert(QStringLiteral("handle"), qint64(record.kind == QLatin1String("create") ? record.resultHandle
-                                                                                             : record.handle));
-        if (record.failed)
-            entry.insert(QStringLiteral("error"), record.error);
-        write(entry);
-        return;
+        line += "{\"event\":";
+        appendText(line, record.kind);
+        line += ",\"object\":";
+        appendText(line, record.objectType);
+        line += ",\"handle\":"
+                + QByteArray::number(record.kind == QLatin1String("create") ? record.resultHandle : record.handle);
+        if (record.failed) {
+            line += ",\"error\":";
+            appendText(line, record.error);
+        }
+    } else {
+        line += "{\"event\":\"call\",\"kind\":";
+        appendText(line, record.kind);
+        line += ",\"object\":";
+        appendText(line, record.objectType);
+        line += ",\"handle\":" + QByteArray::number(record.handle) + ",\"member\":";
+        appendText(line, record.member);
+        line += ",\"args\":[";
+        for (int i = 0; i < record.args.size(); ++i) {
+            if (i)
+                line += ',';
+            appendVariant(line, record.args.at(i));
+        }
+        line += ']';
+        if (record.failed) {
+            line += ",\"error\":";
+            appendText(line, record.error);
+        } else {
+            line += ",\"result\":";
+            appendVariant(line, record.result, record.resultHandle);
+        }
     }
-    entry.insert(QStringLiteral("event"), QStringLiteral("call"));
-    entry.insert(QStringLiteral("kind"), record.kind);
-    entry.insert(QStringLiteral("object"), record.objectType);
-    entry.insert(QStringLiteral("handle"), qint64(record.handle));
-    entry.insert(QStringLiteral("member"), record.member);
-    QJsonArray args;
-    for (const QVariant &arg : record.args)
-        args.append(toJson(arg));
-    entry.insert(QStringLiteral("args"), args);
-    if (record.failed)
-        entry.insert(QStringLiteral("error"), record.error);
-    else
-        entry.insert(QStringLiteral("result"), toJson(record.result, record.resultHandle));
-    write(entry);
+    line += "}\n";
+    writeLine(line);
 }

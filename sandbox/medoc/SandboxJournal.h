@@ -32,5 +32,7 @@ public:
     static QJsonValue toJson(const QVariant &value, quint64 handle = 0);
 
 private:
+    void writeLine(const QByteArray &line);
+
     QFile m_file;
 };

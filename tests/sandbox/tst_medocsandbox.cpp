@@ -92,6 +92,7 @@ private slots:
     void queryDocumentIsStored_data();
     void queryDocumentIsStored();
     void journalRecordsEveryCallInOrder();
+    void journalKeepsValuesAsSent();
     void selectfirmKnowsOnlyItsFirms_data();
     void selectfirmKnowsOnlyItsFirms();
     void badCallsAreRefused_data();
@@ -250,6 +251,41 @@ void TestMedocSandbox::journalRecordsEveryCallInOrder()
     QCOMPARE(calls.at(7).value("args").toArray().at(0).toString(), QStringLiteral("11111111"));
     QCOMPARE(calls.at(15).value("args").toArray().at(0).toString(), QStringLiteral("31.12.2016"));
     QCOMPARE(calls.at(17).value("args").toArray().toVariantList(), QVariantList{1});
+}
+
+// Every kind of value a call can carry reads back from the journal as it was sent.
+void TestMedocSandbox::journalKeepsValuesAsSent()
+{
+    auto run = startedSandbox();
+    QVERIFY(run);
+    const QString tricky = QStringLiteral("\"ТОВ \\ «Ромашка»\"\r\n\t№ 5") + QChar(0x01) + QChar(0x1F);
+    const QVariantList sent{tricky, QString(), -7, qint64(1) << 40, 2.5, true, QVariant(),
+                            QDate(2016, 10, 31), QVariantList{QStringLiteral("a"), 1}};
+    {
+        AutomationPtr app = Automation::create(progId);
+        QVERIFY(app);
+        for (const QVariant &value : sent) {
+            try {
+                app->call(QStringLiteral("selectfirm"), {value, QStringLiteral("0")});
+            } catch (const TamblinError &) {
+                // Refused as no firm code: the call is journaled all the same.
+            }
+        }
+    }
+    QVERIFY2(run->quit(), qPrintable(run->errorString()));
+    for (const QJsonObject &entry : run->journal())
+        QVERIFY(!entry.isEmpty());
+    const QList<QJsonObject> calls = run->calls();
+    QCOMPARE(calls.size(), sent.size());
+    const QJsonArray expected{tricky, QString(), -7, qint64(1) << 40, 2.5, true, QJsonValue::Null,
+                              QStringLiteral("2016-10-31"), QJsonArray{QStringLiteral("a"), 1}};
+    for (int i = 0; i < calls.size(); ++i) {
+        const QJsonArray args = calls.at(i).value("args").toArray();
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(args.at(0), expected.at(i));
+        QCOMPARE(args.at(1).toString(), QStringLiteral("0"));
+        QVERIFY(calls.at(i).value("result") == QJsonValue(false) || !calls.at(i).value("error").toString().isEmpty());
+    }
 }
 
 void TestMedocSandbox::selectfirmKnowsOnlyItsFirms_data()
