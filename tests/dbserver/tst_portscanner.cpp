@@ -222,6 +222,11 @@ void TestPortScanner::stopFlagStopsBeforeNextPort()
 
 void TestPortScanner::oneSocketAtATime()
 {
+#ifdef Q_OS_WIN
+    // Under wine /proc/self/fd is reachable but lists the emulator's own descriptors, which come
+    // and go on their own; Windows itself has no such list.
+    QSKIP("counts descriptors through /proc/self/fd");
+#endif
     const int before = openDescriptors();
     QVERIFY(before > 0);
     int most = before;
