@@ -122,51 +122,67 @@ Attrs parseAttrs(const std::vector<std::wstring> &parts, size_t from)
     return attrs;
 }
 
+// The data file as it is now.
+Data loadData()
+{
+    Data d;
+    wchar_t env[MAX_PATH] = {};
+    std::wstring file = GetEnvironmentVariableW(L"TAMBLIN_ONEC_DATA", env, MAX_PATH) ? std::wstring(env)
+                                                                                   : moduleFolder() + L"onec-data.txt";
+    d.journalPath = file + L".journal";
+    FILE *f = _wfopen(file.c_str(), L"rb");
+    if (!f)
+        return d;
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
+    fclose(f);
+    std::wstring all = fromUtf8(text);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find(L'\n', start);
+        std::wstring line = all.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        start = end == std::wstring::npos ? all.size() : end + 1;
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (line.empty() || line[0] == L'#')
+            continue;
+        auto p = splitTabs(line);
+        if (p[0] == L"login" && p.size() >= 3)
+            d.logins.emplace_back(p[1], p[2]);
+        else if (p[0] == L"path" && p.size() >= 2)
+            d.paths.push_back(p[1]);
+        else if (p[0] == L"server" && p.size() >= 3)
+            d.servers.emplace_back(p[1], p[2]);
+        else if (p[0] == L"collections")
+            d.collections.insert(d.collections.end(), p.begin() + 1, p.end());
+        else if (p[0] == L"cp")
+            d.counterparties.push_back({L"", parseAttrs(p, 1)});
+        else if (p[0] == L"doc" && p.size() >= 2) {
+            d.documents.push_back({p[1], parseAttrs(p, 2)});
+            d.collections.push_back(p[1]);
+        }
+    }
+    return d;
+}
+
+std::unique_ptr<Data> g_data;
+
 Data &data()
 {
-    static Data d = [] {
-        Data d;
-        wchar_t env[MAX_PATH] = {};
-        std::wstring file = GetEnvironmentVariableW(L"TAMBLIN_ONEC_DATA", env, MAX_PATH) ? std::wstring(env)
-                                                                                       : moduleFolder() + L"onec-data.txt";
-        d.journalPath = file + L".journal";
-        FILE *f = _wfopen(file.c_str(), L"rb");
-        if (!f)
-            return d;
-        std::string text;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
-            text.append(buf, n);
-        fclose(f);
-        std::wstring all = fromUtf8(text);
-        size_t start = 0;
-        while (start < all.size()) {
-            size_t end = all.find(L'\n', start);
-            std::wstring line = all.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-            start = end == std::wstring::npos ? all.size() : end + 1;
-            if (!line.empty() && line.back() == L'\r')
-                line.pop_back();
-            if (line.empty() || line[0] == L'#')
-                continue;
-            auto p = splitTabs(line);
-            if (p[0] == L"login" && p.size() >= 3)
-                d.logins.emplace_back(p[1], p[2]);
-            else if (p[0] == L"path" && p.size() >= 2)
-                d.paths.push_back(p[1]);
-            else if (p[0] == L"server" && p.size() >= 3)
-                d.servers.emplace_back(p[1], p[2]);
-            else if (p[0] == L"collections")
-                d.collections.insert(d.collections.end(), p.begin() + 1, p.end());
-            else if (p[0] == L"cp")
-                d.counterparties.push_back({L"", parseAttrs(p, 1)});
-            else if (p[0] == L"doc" && p.size() >= 2) {
-                d.documents.push_back({p[1], parseAttrs(p, 2)});
-                d.collections.push_back(p[1]);
-            }
-        }
-        return d;
-    }();
-    return d;
+    if (!g_data)
+        g_data = std::make_unique<Data>(loadData());
+    return *g_data;
+}
+
+// A new connection reads the file again, as a new session of a base sees its current state
+// (the stand-in stays loaded in a process that hosts the Script Control). Objects point into
+// the data, so it is kept while any is alive.
+void refreshData()
+{
+    if (g_objects == 0)
+        g_data.reset();
 }
 
 void journal(const std::wstring &line)
@@ -264,17 +280,18 @@ struct Failure
     throw Failure{DISP_E_MEMBERNOTFOUND, L""};
 }
 
-class Object : public IDispatch
+// IUnknown of an object with one interface: counted references, deleted at zero.
+template <class Interface>
+class Unknown : public Interface
 {
 public:
-    Object() { InterlockedIncrement(&g_objects); }
-    virtual ~Object() { InterlockedDecrement(&g_objects); }
+    virtual ~Unknown() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
     {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) {
-            *out = static_cast<IDispatch *>(this);
-            AddRef();
+        if (riid == IID_IUnknown || riid == __uuidof(Interface)) {
+            *out = static_cast<Interface *>(this);
+            this->AddRef();
             return S_OK;
         }
         *out = nullptr;
@@ -283,11 +300,22 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&m_refs)); }
     ULONG STDMETHODCALLTYPE Release() override
     {
-        LONG r = InterlockedDecrement(&m_refs);
+        const LONG r = InterlockedDecrement(&m_refs);
         if (r == 0)
             delete this;
         return ULONG(r);
     }
+
+private:
+    LONG m_refs = 1;
+};
+
+class Object : public Unknown<IDispatch>
+{
+public:
+    Object() { InterlockedIncrement(&g_objects); }
+    ~Object() override { InterlockedDecrement(&g_objects); }
+
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *n) override
     {
         *n = 0;
@@ -365,9 +393,6 @@ protected:
         out.vt = VT_DISPATCH;
         out.pdispVal = o; // created with one reference, handed to the caller
     }
-
-private:
-    LONG m_refs = 1;
 };
 
 // A value with one member: the 7.7 kind of document (Идентификатор) or an 8.x enumeration.
@@ -904,33 +929,16 @@ const ProgId kProgIds[] = {
     {L"V83.Application", {0x5e1c0a01, 0x7a1b, 0x4c2d, {0x9e, 0x11, 0x2a, 0x10, 0x00, 0x00, 0x83, 0x02}}, makeApplication},
 };
 
-class Factory : public IClassFactory
+class Factory : public Unknown<IClassFactory>
 {
 public:
     explicit Factory(const ProgId &p) : m_p(p) {}
-    virtual ~Factory() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&m_refs)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG r = InterlockedDecrement(&m_refs);
-        if (r == 0)
-            delete this;
-        return ULONG(r);
-    }
+
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID riid, void **out) override
     {
         if (outer)
             return CLASS_E_NOAGGREGATION;
+        refreshData();
         Object *o = m_p.make(m_p.progId);
         HRESULT hr = o->QueryInterface(riid, out);
         o->Release();
@@ -944,7 +952,6 @@ public:
 
 private:
     const ProgId &m_p;
-    LONG m_refs = 1;
 };
 
 std::wstring clsidText(const CLSID &clsid)
@@ -967,6 +974,7 @@ bool setKey(const std::wstring &path, const wchar_t *valueName, const std::wstri
 
 } // namespace
 
+// Exported by name through onec-standin.def (no stdcall decoration in the 32-bit build).
 extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
@@ -976,7 +984,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void **out)
+HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void **out)
 {
     for (const ProgId &p : kProgIds)
         if (IsEqualCLSID(clsid, p.clsid)) {
@@ -989,12 +997,12 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, R
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow()
+HRESULT STDAPICALLTYPE DllCanUnloadNow()
 {
     return g_locks == 0 && g_objects == 0 ? S_OK : S_FALSE;
 }
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer()
+HRESULT STDAPICALLTYPE DllRegisterServer()
 {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(g_module, path, MAX_PATH);
@@ -1010,7 +1018,7 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer()
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer()
+HRESULT STDAPICALLTYPE DllUnregisterServer()
 {
     for (const ProgId &p : kProgIds) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + clsidText(p.clsid)).c_str());
