@@ -7,6 +7,7 @@
 
 // Where VBScript texts run: the Windows Script Control and the shell's "open" on a .vbs file on
 // Windows; wine's VBScript engine through tamblin-scripthost.exe elsewhere. One run at a time.
+// Both drop the brackets of bracketed names first (ScriptBrackets.h), for wine's engine.
 class ScriptHost
 {
 public:

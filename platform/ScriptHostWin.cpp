@@ -2,14 +2,41 @@
 
 #include "platform/Automation.h"
 #include "platform/AutomationObject.h"
+#include "platform/CodePage.h"
+#include "platform/ScriptBrackets.h"
 #include "platform/TamblinError.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <windows.h>
 #include <shellapi.h>
 
 namespace {
+
+QString withoutBrackets(const QString &code)
+{
+    return QString::fromStdWString(
+        unbracketIdentifiers(code.toStdWString(), [](wchar_t c) { return IsCharAlphaNumericW(c) != FALSE; }));
+}
+
+// The script file rewritten without bracketed names, in place (its permissions stay); empty on
+// success, else why not.
+QString unbracketFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path + QStringLiteral(": ") + file.errorString();
+    const QString code = CodePage::toUnicode(file.readAll());
+    file.close();
+    const QString plain = withoutBrackets(code);
+    if (plain == code)
+        return {};
+    const QByteArray bytes = CodePage::fromUnicode(plain);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        return path + QStringLiteral(": ") + file.errorString();
+    return {};
+}
 
 // The Windows Script Control in this process for functions, the shell's "open" for files. A
 // function runs to its end inside startFunction, on the calling thread, as the Script Control
@@ -29,11 +56,15 @@ public:
         control->set(QStringLiteral("timeout"), -1);
         control->set(QStringLiteral("language"), QStringLiteral("VBScript"));
         try {
-            control->call(QStringLiteral("AddCode"), {code});
-            QVariantList callArgs{function};
+            control->call(QStringLiteral("AddCode"), {withoutBrackets(code)});
+            // The function is called on the script's CodeObject, not through Run(name, ...):
+            // wine's Script Control takes Run's parameters as one array, not as a list, and
+            // refuses more than one; a call by name works alike on both.
+            QVariantList callArgs;
             for (const QString &a : args)
                 callArgs.append(a);
-            m_result = Automation::toText(control->call(QStringLiteral("Run"), callArgs));
+            const AutomationPtr script = control->getObject(QStringLiteral("CodeObject"));
+            m_result = Automation::toText(script->call(function, callArgs));
         } catch (const TamblinError &e) {
             m_error = e.message();
         }
@@ -43,6 +74,8 @@ public:
     {
         m_result.clear();
         m_error.clear();
+        if (m_error = unbracketFile(path); !m_error.isEmpty())
+            return;
         const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
         const auto started = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));

@@ -1,6 +1,7 @@
-// The 1C link run for real: the generated scripts run in wine's VBScript engine (through
-// tamblin-scripthost.exe) against the 1C stand-in, a COM server registered in a wine prefix.
-#include "DesktopTestHelpers.h"
+// The 1C link run for real: the generated scripts run in wine's VBScript engine against the 1C
+// stand-in, a COM server registered in a wine prefix. The Linux build reaches the engine through
+// tamblin-scripthost.exe; the Windows build (run under wine by scripts/test-windows.sh) through
+// its own script host: the Script Control in this process and the shell's "open" on the file.
 #include "support/FakeInteraction.h"
 #include "onec/OneCLink.h"
 #include "platform/CodePage.h"
@@ -18,6 +19,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#ifdef Q_OS_WIN
+#include "Win32TestWindow.h"
+using TitledWindow = Win32Window;
+#else
+#include "DesktopTestHelpers.h"
+using TitledWindow = HelperWindow;
+#endif
 
 namespace {
 
@@ -91,6 +100,29 @@ QList<QByteArray> secretForms(const QString &secret)
             CodePage::fromUnicode(secret)};
 }
 
+#ifdef Q_OS_WIN
+// The system's script host with file runs that start nothing.
+class FileRunsIgnored : public ScriptHost
+{
+public:
+    explicit FileRunsIgnored(ScriptHost &host) : m_host(host) {}
+    QString unavailableReason() const override { return m_host.unavailableReason(); }
+    void startFunction(const QString &code, const QString &function, const QStringList &args) override
+    {
+        m_host.startFunction(code, function, args);
+    }
+    void startFile(const QString &) override {}
+    bool wait(int) override { return true; }
+    void stop() override {}
+    QString result() const override { return {}; }
+    QString error() const override { return {}; }
+    QString scriptPath(const QString &localPath) const override { return m_host.scriptPath(localPath); }
+
+private:
+    ScriptHost &m_host;
+};
+#endif
+
 QString kindText(const LanguageTable &lng, int kind)
 {
     const QString texts[] = {lng.lngTaxInvoice, lng.lngActOfWork, lng.lngBill, lng.lngSalesInvoice, lng.lngAnnex2,
@@ -161,11 +193,14 @@ private slots:
         // where the search for the 1C password looks.
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tmp")));
         qputenv("TMPDIR", m_dir.filePath(QStringLiteral("tmp")).toUtf8());
+#ifndef Q_OS_WIN
         qputenv("TAMBLIN_WINEPREFIX", TAMBLIN_WINEPREFIX);
         qputenv("TAMBLIN_SCRIPTHOST", TAMBLIN_SCRIPTHOST_EXE);
+#endif
         m_host = ScriptHost::create();
         QVERIFY2(m_host->unavailableReason().isEmpty(), qPrintable(m_host->unavailableReason()));
         // The first run prepares the prefix (date formats); bounded well inside CTest's limit.
+        // The date shows that the prefix has a Ukrainian Windows' formats.
         m_host->startFunction(QStringLiteral("Function F(a)\r\nF = a & CStr(DateSerial(2016, 12, 31))\r\nend function"),
                               QStringLiteral("F"), {QStringLiteral("x")});
         QVERIFY2(m_host->wait(180000), "tamblin-scripthost.exe under wine did not finish within 180 s");
@@ -273,8 +308,13 @@ private slots:
         useData(data.replace("\tpw1\n", "\t" + password.toUtf8() + "\n"));
         TConnect c = firm(typ);
         c.Pass_1c = password;
+#ifdef Q_OS_WIN
+        // The script runs in this prefix's own Windows: its temporary folder holds m_dir.
+        const QStringList searched{m_dir.path(), QDir::tempPath()};
+#else
         // The temporary folder is one of the test's own (see initTestCase), inside m_dir.
         const QStringList searched{m_dir.path(), QStringLiteral(TAMBLIN_WINEPREFIX)};
+#endif
         const FileStamps before = stampFiles(searched);
 
         const QList<OneC::InnRow> rows{{A, "123456789012", ""}, {B, "0", ""}, {"99999999", "444444444444", ""},
@@ -286,8 +326,15 @@ private slots:
         ui.onSleep = [&](int) {
             if (!QFileInfo::exists(script))
                 return;
+#ifdef Q_OS_WIN
+            // wine answers every access-list question of a file with full access (the file's
+            // Unix mode shows the owner-only request, rw-r-----): here only that the script was
+            // there during the run; the Linux run checks its permissions.
+            sawPrivateScript = true;
+#else
             sawPrivateScript = QFileInfo(script).permissions()
                 == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
             QFile f(script);
             if (f.open(QIODevice::ReadOnly))
                 passwordInScript = f.readAll().contains(CodePage::fromUnicode(password));
@@ -346,9 +393,14 @@ private slots:
     {
         QFETCH(bool, cancel);
         useData();
+#ifdef Q_OS_WIN
+        // The shell takes the file, but no script host runs it (as when policy blocks them).
+        auto host = std::make_unique<FileRunsIgnored>(*m_host);
+#else
         qputenv("TAMBLIN_WINE", "/bin/true");
         auto host = ScriptHost::create();
         qunsetenv("TAMBLIN_WINE");
+#endif
         FakeInteraction ui;
         ui.cancel = cancel;
         const PostInnOutcome outcome = PostINN1C({{A, "1", ""}}, {firm(kTypes[7]), m_dir.path(), m_lng, ui, *host}, 500);
@@ -376,7 +428,7 @@ private slots:
     // A 7.7 base cannot be used while 1C:Enterprise is open; 8.x kinds go on.
     void running1CStopsA77Script()
     {
-        HelperWindow window(QStringLiteral("Конфигуратор - 1С:Предприятие"));
+        TitledWindow window(QStringLiteral("Конфигуратор - 1С:Предприятие"));
         QVERIFY2(window.isReady(), "the helper window did not come up");
         QVERIFY(window.waitListedAs(QStringLiteral("Конфигуратор - 1С:Предприятие")));
         useData();

@@ -9,6 +9,8 @@
 // Exit code 0: the result text on standard output (UTF-8). 3: the script raised an error, its
 // description on standard error (UTF-8). 2: wrong arguments or an unreadable file. 4: no Script
 // Control.
+#include "platform/ScriptBrackets.h"
+
 #include <windows.h>
 #include <oleauto.h>
 
@@ -51,37 +53,6 @@ bool readTextFile(const wchar_t *path, UINT codePage, std::wstring &text)
     text.assign(size_t(len), L'\0');
     MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), text.data(), len);
     return true;
-}
-
-// Wine's VBScript engine does not know bracketed identifiers ("Con.[Документы]"). A bracketed
-// name made of letters, digits and underscores means the same unbracketed, so such brackets
-// outside string literals and comments are dropped; anything else is left for the engine.
-std::wstring unbracket(const std::wstring &code)
-{
-    std::wstring out;
-    out.reserve(code.size());
-    bool inString = false, inComment = false;
-    for (size_t i = 0; i < code.size(); ++i) {
-        const wchar_t c = code[i];
-        if (c == L'\r' || c == L'\n')
-            inComment = false;
-        else if (!inComment && c == L'"')
-            inString = !inString;
-        else if (!inString && c == L'\'')
-            inComment = true;
-        if (c == L'[' && !inString && !inComment) {
-            size_t end = i + 1;
-            while (end < code.size() && (IsCharAlphaNumericW(code[end]) || code[end] == L'_'))
-                ++end;
-            if (end < code.size() && code[end] == L']' && end > i + 1) {
-                out.append(code, i + 1, end - i - 1);
-                i = end;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
 }
 
 struct Call
@@ -163,7 +134,7 @@ int wmain(int argc, wchar_t **argv)
         writeOut(stderr, std::wstring(L"cannot read ") + argv[2] + L"\n");
         return 2;
     }
-    code = unbracket(code);
+    code = unbracketIdentifiers(code, [](wchar_t c) { return IsCharAlphaNumericW(c) != FALSE; });
     if (FAILED(CoInitialize(nullptr)))
         return 4;
     CLSID clsid;
