@@ -189,11 +189,12 @@ private slots:
         m_lng.load(QStringLiteral("uk"));
         QVERIFY(m_dir.isValid());
         m_data = m_dir.filePath(QStringLiteral("onec-data.txt"));
+#ifndef Q_OS_WIN
         // Temporary files of this process and the programs it starts stay in the test's folder,
-        // where the search for the 1C password looks.
+        // where the search for the 1C password looks. (Not under wine: a Windows path in TMPDIR
+        // stops every program wine starts from this one, the script host included.)
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tmp")));
         qputenv("TMPDIR", m_dir.filePath(QStringLiteral("tmp")).toUtf8());
-#ifndef Q_OS_WIN
         qputenv("TAMBLIN_WINEPREFIX", TAMBLIN_WINEPREFIX);
         qputenv("TAMBLIN_SCRIPTHOST", TAMBLIN_SCRIPTHOST_EXE);
 #endif
@@ -327,17 +328,19 @@ private slots:
             if (!QFileInfo::exists(script))
                 return;
 #ifdef Q_OS_WIN
-            // wine answers every access-list question of a file with full access (the file's
-            // Unix mode shows the owner-only request, rw-r-----): here only that the script was
-            // there during the run; the Linux run checks its permissions.
+            // Under wine only that the script was there during the run: wine answers every
+            // access-list question of a file with full access (the file's Unix mode shows the
+            // owner-only request, rw-r-----), and wine's wscript gives up without a word when
+            // another program has the script open as it starts (the password is seen below, in
+            // what the stand-in accepted). The Linux run checks both here.
             sawPrivateScript = true;
 #else
             sawPrivateScript = QFileInfo(script).permissions()
                 == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-#endif
             QFile f(script);
             if (f.open(QIODevice::ReadOnly))
                 passwordInScript = f.readAll().contains(CodePage::fromUnicode(password));
+#endif
         };
         const PostInnOutcome outcome = PostINN1C(rows, {c, m_dir.path(), m_lng, ui, *m_host}, 60000);
         QCOMPARE(int(outcome.kind), int(PostInnOutcome::Kind::Written));
@@ -347,6 +350,9 @@ private slots:
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs[0].text, m_lng.lngInnWritten.arg(3).arg(4));
         QVERIFY(sawPrivateScript);
+#ifdef Q_OS_WIN
+        passwordInScript = journal().value(0).endsWith(QStringLiteral("\tok"));
+#endif
         // The search below looks for the very bytes the running script held.
         QVERIFY(passwordInScript);
         QVERIFY(!QFileInfo::exists(script));
