@@ -72,12 +72,13 @@ QString SpreadsheetFileUrl(const QString &fileName)
     return QUrl::fromLocalFile(QDir::fromNativeSeparators(fileName)).toString(QUrl::FullyEncoded);
 }
 
-QList<QStringList> ParseCommaSeparated(const QString &text)
+QList<QStringList> ParseSeparated(const QString &text, QChar separator)
 {
     QList<QStringList> rows;
     QStringList row;
     QString field;
     bool quoted = false;
+    bool fieldStart = true;   // a quote opens a quoted field only here
     bool any = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -95,12 +96,14 @@ QList<QStringList> ParseCommaSeparated(const QString &text)
             }
             continue;
         }
-        if (ch == QLatin1Char('"')) {
+        if (ch == QLatin1Char('"') && fieldStart) {
             quoted = true;
+            fieldStart = false;
             any = true;
-        } else if (ch == QLatin1Char(',')) {
+        } else if (ch == separator) {
             row.append(field);
             field.clear();
+            fieldStart = true;
             any = true;
         } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
             if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
@@ -109,9 +112,11 @@ QList<QStringList> ParseCommaSeparated(const QString &text)
             rows.append(row);
             row.clear();
             field.clear();
+            fieldStart = true;
             any = false;
         } else {
             field += ch;
+            fieldStart = false;
             any = true;
         }
     }
@@ -167,7 +172,7 @@ SheetCells readThroughLibreOffice(const QString &fileName, const QString &scratc
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
     office.store(doc, work, QStringLiteral("Text - txt - csv (StarCalc)"),
                  QStringLiteral("44,34,76,1,,0,false,true,true"));
-    fill(result, ParseCommaSeparated(QString::fromUtf8(ScratchFiles::read(work))));
+    fill(result, ParseSeparated(QString::fromUtf8(ScratchFiles::read(work)), QLatin1Char(',')));
     return result;
 }
 
@@ -204,10 +209,8 @@ SheetCells readThroughExcel(const QString &fileName, const QString &scratchFolde
     QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(ScratchFiles::read(work));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QList<QStringList> rows;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        rows.append(line.split(QLatin1Char('\t')));
-    fill(result, rows);
+    // A cell holding a tab, a quote or a line break comes quoted, its quotes doubled.
+    fill(result, ParseSeparated(text, QLatin1Char('\t')));
     return result;
 }
 

@@ -46,9 +46,10 @@ SheetCells ReadSheetCells(SpreadsheetApp app, const QString &fileName, const QSt
 // EDRPOU, INN, certificate number, date from, date to. A first row after the last gives none.
 QList<QueryRow> TakeDataArea(const SheetCells &sheet, int firstRow, int lastRow, int firstColumn);
 
-// Fields of a CSV text as LibreOffice writes it ("," separated, '"' quoted, quotes doubled,
-// line breaks inside quotes kept).
-QList<QStringList> ParseCommaSeparated(const QString &text);
+// Fields of a separated text as LibreOffice (CSV, ",") and Excel (Unicode text, tab) write it:
+// a field that begins with '"' is quoted, its quotes doubled and line breaks kept; a quote
+// elsewhere is text.
+QList<QStringList> ParseSeparated(const QString &text, QChar separator);
 
 // Shows the data-area preview of a sheet; true with the rows of the marked area when the user
 // accepted it, false (rows untouched) when the preview was closed.

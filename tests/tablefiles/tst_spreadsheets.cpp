@@ -186,6 +186,29 @@ private slots:
         QCOMPARE(SpreadsheetFileUrl(name), url);
     }
 
+    void separatedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("office CSV, quoted comma and quotes")
+            << "a,\"Київ, \"\"Центр\"\"\",\r\n,x\r\n" << ","
+            << QList<QStringList>{{"a", "Київ, \"Центр\"", ""}, {"", "x"}};
+        QTest::newRow("Excel text, a line break and a tab inside quotes")
+            << "00123456\t\"два\nрядки\"\t\"a\tb\"\r\n\t\t\r\n" << "\t"
+            << QList<QStringList>{{"00123456", "два\nрядки", "a\tb"}, {"", "", ""}};
+        QTest::newRow("a quote inside a field is text") << "12\" screen\t\"\"\r\n" << "\t"
+                                                        << QList<QStringList>{{"12\" screen", ""}};
+        QTest::newRow("last line without a break") << "a;b" << ";" << QList<QStringList>{{"a", "b"}};
+    }
+    void separatedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, separator);
+        QFETCH(QList<QStringList>, rows);
+        QCOMPARE(ParseSeparated(text, separator.at(0)), rows);
+    }
+
     void dataArea_data()
     {
         QTest::addColumn<int>("first");
