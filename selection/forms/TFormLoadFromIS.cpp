@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kTickColumn = 1;
@@ -81,6 +83,11 @@ TFormLoadFromIS::TFormLoadFromIS(AppContext &context, QWidget *parent)
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
+    // The widths of a first start (saved widths replace them): narrow number and tick columns,
+    // room for the names.
+    const int designWidths[] = {36, 28, 80, 230, 80, 80};
+    for (int i = 0; i < ui->sg1->columnCount() && i < int(std::size(designWidths)); ++i)
+        ui->sg1->setColumnWidth(i, designWidths[i]);
 
     connect(ui->SBMed, &QToolButton::clicked, this, &TFormLoadFromIS::SBMedClick);
     connect(ui->SB1C, &QToolButton::clicked, this, &TFormLoadFromIS::SB1CClick);

@@ -185,7 +185,6 @@ void TFormGovQry::buildUi()
     connect(m_speedButton4, &QToolButton::clicked, this, &TFormGovQry::SpeedButton4Click);
     connect(m_speedButton1, &QToolButton::clicked, this, &TFormGovQry::SpeedButton1Click);
     connect(m_speedButton8, &QToolButton::clicked, this, &TFormGovQry::SpeedButton8Click);
-    connect(m_sbSinc1C, &QToolButton::clicked, this, &TFormGovQry::SBSinc1CClick);
     tab1->addWidget(panel4);
 
     // Five columns; their titles follow the language (setTexts).
@@ -219,6 +218,7 @@ void TFormGovQry::buildUi()
     m_speedButton5 = toolButton(QStringLiteral("SpeedButton5"), st->standardIcon(QStyle::SP_DialogSaveButton));
     tools2->addWidget(m_sbSinc1C);
     tools2->addWidget(m_speedButton5);
+    connect(m_sbSinc1C, &QToolButton::clicked, this, &TFormGovQry::SBSinc1CClick);
     connect(m_speedButton5, &QToolButton::clicked, this, &TFormGovQry::SpeedButton5Click);
     tools2->addStretch();
     tab2->addWidget(panel10);

@@ -1,4 +1,5 @@
 #include "SandboxRun.h"
+#include "platform/ScriptHost.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TDateEdit.h"
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUuid>
+
 
 #include <algorithm>
 
@@ -133,6 +135,16 @@ private slots:
 
         m_ctx.Connect.Typ_1C = QStringLiteral("Файловый");
         doubleClick(answer);
+        QVERIFY(sinc1C()->isEnabled());
+        // The button starts the INN write; without a script host the user is told so.
+        qputenv("TAMBLIN_SCRIPTHOST", m_program->filePath(QStringLiteral("no-scripthost.exe")).toUtf8());
+        const QString noHost = ScriptHost::create()->unavailableReason();
+        sinc1C()->click();
+        qunsetenv("TAMBLIN_SCRIPTHOST");
+        QVERIFY(!noHost.isEmpty());
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QCOMPARE(m_ui.dialogs[0].text, m_ctx.lang.lngOneCUnavailable.arg(noHost));
+        m_ui.dialogs.clear();
         QVERIFY(sinc1C()->isEnabled());
         doubleClick(query);
         QVERIFY(!sinc1C()->isEnabled());
