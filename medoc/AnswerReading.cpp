@@ -16,9 +16,9 @@
 namespace {
 
 // The server object of one operation, the firm selected; nullptr when M.E.Doc does not know it.
-AutomationPtr medocForFirm(const TConnect &c, Interaction &ui)
+AutomationPtr medocForFirm(const TConnect &c, const LanguageTable &lng, Interaction &ui)
 {
-    const MedocFirm firm = SelectMedocFirm(c, ui);
+    const MedocFirm firm = SelectMedocFirm(c, lng, ui);
     return firm.selected ? firm.app : nullptr;
 }
 
@@ -124,7 +124,7 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
         last = ReadDayMonthYear(p.dateEdit2, lng);
     }
 
-    const AutomationPtr app = medocForFirm(c, ui);
+    const AutomationPtr app = medocForFirm(c, lng, ui);
     if (!app)
         return false;
 
@@ -163,7 +163,7 @@ std::optional<QList<QStringList>> ReadCertificateRows(const TConnect &c, const Q
                                                      const QString &parentCode, const LanguageTable &lng,
                                                      Interaction &ui)
 {
-    const AutomationPtr app = medocForFirm(c, ui);
+    const AutomationPtr app = medocForFirm(c, lng, ui);
     if (!app)
         return std::nullopt;
 

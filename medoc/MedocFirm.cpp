@@ -5,6 +5,7 @@
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
 
 bool AutomationBool(const QVariant &value)
 {
@@ -15,12 +16,12 @@ bool AutomationBool(const QVariant &value)
     return value.toBool();
 }
 
-MedocFirm SelectMedocFirm(const TConnect &c, Interaction &ui)
+MedocFirm SelectMedocFirm(const TConnect &c, const LanguageTable &lng, Interaction &ui)
 {
     MedocFirm firm;
     firm.app = Automation::create(QString::fromLatin1(kMedocProgId));
     if (!firm.app)
-        throw TamblinError(QStringLiteral("Сервер автоматизації M.E.Doc не відповідає."));
+        throw TamblinError(lng.lngMedocNotAnswering);
     ui.processEvents();
     firm.selected = AutomationBool(firm.app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
     firm.orgId = Automation::toText(firm.app->call(QStringLiteral("SeekOrg"), {c.EDRPOU, c.Filiya_Medoc}));

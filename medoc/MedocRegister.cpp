@@ -82,7 +82,7 @@ void ReadMedocRegister(const TConnect &c, bool outgoing, const QString &kind, co
     const RegisterFields names = RegisterFieldsOf(code, outgoing);
     const bool numberIsAnsi = qstrcmp(names.docNumber, "NUM") == 0;
 
-    const MedocFirm firm = SelectMedocFirm(c, ui);
+    const MedocFirm firm = SelectMedocFirm(c, lng, ui);
     const AutomationPtr provider = firm.app->callObject(QStringLiteral("GetPrimaryDocs"));
     if (!firm.selected)
         return;

@@ -43,9 +43,10 @@ QString NewExchangeDocId()
 }
 
 bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, const TConnect &c,
-                         QString &medocOrgId, Interaction &ui, DocumentProgress *progress)
+                         QString &medocOrgId, const LanguageTable &lng, Interaction &ui,
+                         DocumentProgress *progress)
 {
-    const MedocFirm firm = SelectMedocFirm(c, ui);
+    const MedocFirm firm = SelectMedocFirm(c, lng, ui);
     medocOrgId = firm.orgId;
     if (!firm.selected)
         return false;
@@ -148,13 +149,12 @@ auto connected(MedocDatabase &db, const TConnect &c, Interaction &ui, Work work)
 } // namespace
 
 int RegisterQueryInDatabase(MedocDatabase &db, const TConnect &c, const QString &medocOrgId,
-                            const QString &exchangeDocId, Interaction &ui)
+                            const QString &exchangeDocId, const LanguageTable &lng, Interaction &ui)
 {
     return connected(db, c, ui, [&] {
         const QVariant cardCode = findCardCode(db, exchangeDocId, ui);
         if (cardCode.isNull())
-            throw TamblinError(QStringLiteral("Документ запиту з ідентифікатором %1 не знайдено в базі M.E.Doc.")
-                                   .arg(exchangeDocId));
+            throw TamblinError(lng.lngQueryDocumentNotFound.arg(exchangeDocId));
         return insertJournalEntry(db, medocOrgId, cardCode, ui);
     });
 }
@@ -254,7 +254,7 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
     // Queries left over from a stopped transfer go into the journal before anything else; when
     // the wait for the database is cancelled they stay for the next time.
     RegisterPendingQueries(link);
-    if (!StartMedoc(link.connect, link.medocStartPollMs, link.ui)) {
+    if (!StartMedoc(link.connect, link.medocStartPollMs, l, link.ui)) {
         link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, DialogKind::Confirmation, buttonBit(DialogButton::OK));
         return;
     }
@@ -278,7 +278,7 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
     };
     bool made = false;
     try {
-        made = CreateQueryDocument(table, exchangeDocId, link.connect, medocOrgId, link.ui, &progress);
+        made = CreateQueryDocument(table, exchangeDocId, link.connect, medocOrgId, l, link.ui, &progress);
     } catch (const TamblinError &e) {
         if (progress.saveAsked) {
             // M.E.Doc may have saved it before it failed: the kept entry decides next time.
@@ -303,8 +303,7 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
         }
         // Nothing was saved, so there is nothing to enter into the journal.
         tell(l.lngWarning,
-             QStringLiteral("M.E.Doc не знайшов підприємство з ЄДРПОУ %1, філія %2. Запит не створено.")
-                 .arg(link.connect.EDRPOU, link.connect.Filiya_Medoc),
+             l.lngUnknownFirm.arg(link.connect.EDRPOU, link.connect.Filiya_Medoc),
              DialogKind::Warning);
         return;
     }
@@ -316,7 +315,7 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
     }
     reachCheckpoint(link, QStringLiteral("journal"));
     try {
-        RegisterQueryInDatabase(link.database, link.connect, medocOrgId, exchangeDocId, link.ui);
+        RegisterQueryInDatabase(link.database, link.connect, medocOrgId, exchangeDocId, l, link.ui);
     } catch (const TamblinError &e) {
         // The database went away after the wait: the kept entry finishes it next time.
         tell(l.lngError, l.lngJournalEntryFailed.arg(e.message()), DialogKind::Error);
@@ -324,7 +323,7 @@ void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
     }
     // Should this fail, the entry stays; the next attempt finds it in the journal and drops it.
     RemovePendingQuery(link.programFolder, pending);
-    StartMedoc(link.connect, link.medocStartPollMs, link.ui);
+    StartMedoc(link.connect, link.medocStartPollMs, l, link.ui);
     link.ui.processEvents();
     link.ui.hideMarquee();
     link.ui.showMyDialog(l.lngInformation, l.lngQueryCreated, DialogKind::Confirmation, buttonBit(DialogButton::OK));

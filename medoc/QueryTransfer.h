@@ -7,6 +7,7 @@
 #include <functional>
 
 class Interaction;
+struct LanguageTable;
 class MedocDatabase;
 struct MedocLink;
 struct TConnect;
@@ -34,12 +35,14 @@ struct DocumentProgress
 // then no document is made. A failure of M.E.Doc throws TamblinError; progress tells how far
 // the document got.
 bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, const TConnect &c,
-                         QString &medocOrgId, Interaction &ui, DocumentProgress *progress = nullptr);
+                         QString &medocOrgId, const LanguageTable &lng, Interaction &ui,
+                         DocumentProgress *progress = nullptr);
 
 // Enters the query into M.E.Doc's journal of queries and advances its generator; returns the
-// new journal code. Throws TamblinError when no document carries the exchange id.
+// new journal code. Throws TamblinError, with lng's text, when no document carries the
+// exchange id.
 int RegisterQueryInDatabase(MedocDatabase &db, const TConnect &c, const QString &medocOrgId,
-                            const QString &exchangeDocId, Interaction &ui);
+                            const QString &exchangeDocId, const LanguageTable &lng, Interaction &ui);
 
 struct PendingQuery;
 

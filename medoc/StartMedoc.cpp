@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
 
 #include <QFileInfo>
 
@@ -23,7 +24,7 @@ QStringList MedocLoginArguments(const TConnect &c)
     return args;
 }
 
-bool StartMedoc(const TConnect &c, int pollMs, Interaction &ui)
+bool StartMedoc(const TConnect &c, int pollMs, const LanguageTable &lng, Interaction &ui)
 {
     ui.processEvents();
     ui.processEvents();
@@ -37,8 +38,8 @@ bool StartMedoc(const TConnect &c, int pollMs, Interaction &ui)
         || !Desktop::startDetached(c.Path_Medoc, MedocLoginArguments(c), QFileInfo(c.Path_Medoc).absolutePath()))
         return false;
 
-    // Not in the language table: shown while the started program comes up.
-    ui.showMarquee(QStringLiteral("Запуск M.E.Doc"));
+    // Shown while the started program comes up.
+    ui.showMarquee(lng.lngStartingMedoc);
     bool answered = false;
     for (;;) {
         ui.processEvents();

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Interaction;
+struct LanguageTable;
 struct TConnect;
 
 // ProgID of M.E.Doc's automation server.
@@ -15,5 +16,5 @@ QStringList MedocLoginArguments(const TConnect &c);
 // Makes sure M.E.Doc runs and its automation server answers, starting Path_Medoc with the
 // firm's login when none answers, then asking again every pollMs until it does (no upper
 // limit). False when the program cannot be started, or when the user gives up waiting on the
-// busy indicator.
-bool StartMedoc(const TConnect &c, int pollMs, Interaction &ui);
+// busy indicator. lng gives the busy indicator's text.
+bool StartMedoc(const TConnect &c, int pollMs, const LanguageTable &lng, Interaction &ui);

@@ -172,7 +172,7 @@ ListOutcome ListDocuments(const SelectionChoice &choice, const TConnect &c, int 
     ui.showMarquee(lng.lngSelectingData);
     ui.processEvents();
     if (choice.medoc) {
-        if (!StartMedoc(c, medocStartPollMs, ui)) {
+        if (!StartMedoc(c, medocStartPollMs, lng, ui)) {
             ui.hideMarquee();
             ui.showMyDialog(lng.lngWarning, lng.lngMedocStartFailed, DialogKind::Confirmation,
                             buttonBit(DialogButton::OK), owner);

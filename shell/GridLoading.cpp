@@ -92,17 +92,17 @@ void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
 }
 
 void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui)
+             const LanguageTable &lng, Interaction &ui)
 {
-    QList<QueryRow> rows = ReadCSVRows(fileName, ui);
+    QList<QueryRow> rows = ReadCSVRows(fileName, lng, ui);
     loadedRows = std::move(rows);
     loadkg1(grid, loadedRows, ui);
 }
 
 void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui)
+             const LanguageTable &lng, Interaction &ui)
 {
-    QList<QueryRow> rows = ReadTXTRows(fileName, ui);
+    QList<QueryRow> rows = ReadTXTRows(fileName, lng, ui);
     loadedRows = std::move(rows);
     loadkg1(grid, loadedRows, ui);
 }

@@ -13,11 +13,11 @@ struct LanguageTable;
 struct TConnect;
 
 // Read the file; only when that succeeds, replace loadedRows and put them into the grid.
-// Throws TamblinError when the file cannot be opened or read.
+// Throws TamblinError, with lng's text, when the file cannot be opened or read.
 void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui);
+             const LanguageTable &lng, Interaction &ui);
 void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
-             Interaction &ui);
+             const LanguageTable &lng, Interaction &ui);
 
 // Spreadsheet import: .xls and .xlsx through Excel when it is there, else through LibreOffice;
 // .ods through LibreOffice. The used area of the first sheet goes into sheetCells, the preview

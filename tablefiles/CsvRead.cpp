@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
 #include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,19 +16,16 @@ namespace {
 // a large file never holds the window for long.
 constexpr qsizetype ChunkBytes = 64 * 1024;
 
-QByteArray readFileBytes(const QString &fileName)
+QByteArray readFileBytes(const QString &fileName, const LanguageTable &lng)
 {
     if (QFileInfo(fileName).isDir())
-        throw TamblinError(QStringLiteral("Не вдалося відкрити файл \"%1\": це папка")
-                               .arg(fileName));
+        throw TamblinError(lng.lngFileIsFolder.arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw TamblinError(QStringLiteral("Не вдалося відкрити файл \"%1\": %2")
-                               .arg(fileName, file.errorString()));
+        throw TamblinError(lng.lngFileOpenFailed.arg(fileName, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw TamblinError(QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
-                               .arg(fileName, file.errorString()));
+        throw TamblinError(lng.lngFileReadFailed.arg(fileName, file.errorString()));
     return bytes;
 }
 
@@ -68,9 +66,9 @@ qsizetype chunkEnd(const QByteArray &bytes, qsizetype from)
 
 // Reads the file and calls onLine for each of its lines, converted from the system code page.
 template<typename OnLine>
-void forEachFileLine(const QString &fileName, Interaction &ui, OnLine onLine)
+void forEachFileLine(const QString &fileName, const LanguageTable &lng, Interaction &ui, OnLine onLine)
 {
-    const QByteArray bytes = readFileBytes(fileName);
+    const QByteArray bytes = readFileBytes(fileName, lng);
     QElapsedTimer sincePump; // not started: the first line is followed by a pump
     for (qsizetype from = 0; from < bytes.size();) {
         const qsizetype to = chunkEnd(bytes, from);
@@ -114,17 +112,17 @@ QList<QString> SplitLines(const QString &text)
     return lines;
 }
 
-QList<QueryRow> ReadCSVRows(const QString &fileName, Interaction &ui)
+QList<QueryRow> ReadCSVRows(const QString &fileName, const LanguageTable &lng, Interaction &ui)
 {
     QList<QueryRow> rows;
-    forEachFileLine(fileName, ui, [&](QStringView line) { rows.append(cutCsvLine(line)); });
+    forEachFileLine(fileName, lng, ui, [&](QStringView line) { rows.append(cutCsvLine(line)); });
     return rows;
 }
 
-QList<QueryRow> ReadTXTRows(const QString &fileName, Interaction &ui)
+QList<QueryRow> ReadTXTRows(const QString &fileName, const LanguageTable &lng, Interaction &ui)
 {
     QList<QueryRow> rows;
-    forEachFileLine(fileName, ui, [&](QStringView line) {
+    forEachFileLine(fileName, lng, ui, [&](QStringView line) {
         // Only the plain space goes; a tab stays in the code.
         QString code = line.toString();
         code.remove(u' ');

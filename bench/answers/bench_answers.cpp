@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         }
         FakeInteraction setup;
         QString orgId;
-        if (!CreateQueryDocument(table, NewExchangeDocId(), c, orgId, setup) || !sandbox.quit()) {
+        if (!CreateQueryDocument(table, NewExchangeDocId(), c, orgId, lng, setup) || !sandbox.quit()) {
             std::fprintf(stderr, "the query was not written\n");
             return 1;
         }

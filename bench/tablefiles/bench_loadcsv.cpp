@@ -9,6 +9,7 @@
 #include "shell/StringGridModel.h"
 #include "tablefiles/CsvRead.h"
 #include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,13 +134,15 @@ int main(int argc, char **argv)
 
     QList<QueryRow> loadedRows;
     TimingInteraction ui;
+    LanguageTable lng;
+    lng.load(QStringLiteral("uk"));
     int failures = 0;
     for (int round = 1; round <= 3; ++round) {
         QElapsedTimer total;
         ui.start();
         const std::clock_t cpu0 = std::clock();
         total.start();
-        LoadCSV(fileName, loadedRows, grid, ui);
+        LoadCSV(fileName, loadedRows, grid, lng, ui);
         ui.finish();
         const qint64 ms = total.elapsed();
         const qint64 cpuMs = (std::clock() - cpu0) * 1000 / CLOCKS_PER_SEC;

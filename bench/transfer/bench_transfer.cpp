@@ -9,6 +9,7 @@
 #include "shell/QueryTableOps.h"
 #include "shell/StringGridModel.h"
 #include "support/FakeInteraction.h"
+#include "ui/LanguageTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         FakeInteraction ui;
+        LanguageTable lng;
+        lng.load(QStringLiteral("uk"));
         TConnect c;
         c.EDRPOU = QStringLiteral("12345678");
         c.Filiya_Medoc = QStringLiteral("0");
@@ -49,7 +52,7 @@ int main(int argc, char *argv[])
         QString orgId;
         const QString exchangeId = NewExchangeDocId();
         t.restart();
-        if (!CreateQueryDocument(table, exchangeId, c, orgId, ui)) {
+        if (!CreateQueryDocument(table, exchangeId, c, orgId, lng, ui)) {
             std::fprintf(stderr, "the stand-in does not know the firm\n");
             return 1;
         }
@@ -60,7 +63,7 @@ int main(int argc, char *argv[])
         }
         MedocDatabase db(QStringLiteral("plumbrook"));
         t.restart();
-        RegisterQueryInDatabase(db, c, orgId, exchangeId, ui);
+        RegisterQueryInDatabase(db, c, orgId, exchangeId, lng, ui);
         const qint64 registerNs = t.nsecsElapsed();
         const double total = (buildNs + documentNs + registerNs) / 1e6;
         std::printf("run %d: %d rows  table %.1f ms  document %.1f ms  journal %.1f ms  total %.1f ms  (%.3f ms/row)\n",

@@ -517,7 +517,7 @@ void TFormGovQry::AutomaticRun()
     LoadFirmSettings(firmName);
     installFirebirdFiles();
     askForDatabaseSettings();
-    LoadTXT(p.rowsFile, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
+    LoadTXT(p.rowsFile, m_ctx.LoadedRows, *m_sg1Model, m_ctx.lang, *m_ctx.ui);
     QFile::remove(p.rowsFile);
     QFile::remove(p.firmFile);
     // No question here: the run sends what it got and leaves the codes in error to the log.
@@ -643,9 +643,9 @@ void TFormGovQry::loadFile(const QString &fileName)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     if (extension == QLatin1String(".csv"))
-        LoadCSV(fileName, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
+        LoadCSV(fileName, m_ctx.LoadedRows, *m_sg1Model, m_ctx.lang, *m_ctx.ui);
     else if (extension == QLatin1String(".txt"))
-        LoadTXT(fileName, m_ctx.LoadedRows, *m_sg1Model, *m_ctx.ui);
+        LoadTXT(fileName, m_ctx.LoadedRows, *m_sg1Model, m_ctx.lang, *m_ctx.ui);
     else if (extension == QLatin1String(".xls") || extension == QLatin1String(".xlsx"))
         LoadXLS(fileName, m_ctx.LoadedRows, m_ctx.sheetCells, *m_sg1Model, m_ctx.TempFolder, m_ctx.lang,
                 *m_ctx.ui, m_preview);
@@ -694,7 +694,7 @@ void TFormGovQry::Button1Click()
     };
     if (m_radioButton2->isChecked() && (blank(m_dateEdit1) || blank(m_dateEdit2)))
         return;
-    if (!StartMedoc(m_ctx.Connect, m_ctx.settings.medocStartPollMs, *m_ctx.ui)) {
+    if (!StartMedoc(m_ctx.Connect, m_ctx.settings.medocStartPollMs, m_ctx.lang, *m_ctx.ui)) {
         m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, DialogKind::Confirmation,
                                buttonBit(DialogButton::OK), this);
         return;
@@ -731,7 +731,7 @@ void TFormGovQry::TreeView1Click()
         return;
     QTreeWidgetItem *parent = item->parent();
     // The rows come from M.E.Doc: start it as the list does when it was closed meanwhile.
-    if (!StartMedoc(m_ctx.Connect, m_ctx.settings.medocStartPollMs, *m_ctx.ui)) {
+    if (!StartMedoc(m_ctx.Connect, m_ctx.settings.medocStartPollMs, m_ctx.lang, *m_ctx.ui)) {
         m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, DialogKind::Confirmation,
                                buttonBit(DialogButton::OK), this);
         return;

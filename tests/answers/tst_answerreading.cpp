@@ -483,7 +483,7 @@ void TestAnswerReading::queryWrittenTodayIsListed()
     FakeInteraction ui;
     const QueryTable table{{"12121212", "", "", "", ""}, {"34343434", "343434343434", "5", "01.02.2016", ""}};
     QString orgId;
-    QVERIFY(CreateQueryDocument(table, NewExchangeDocId(), firm(), orgId, ui));
+    QVERIFY(CreateQueryDocument(table, NewExchangeDocId(), firm(), orgId, language(QStringLiteral("uk")), ui));
 
     const QString day = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     QList<AnswerEntry> list;

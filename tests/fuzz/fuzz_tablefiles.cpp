@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "tablefiles/CsvRead.h"
 #include "ui/Interaction.h"
+#include "ui/LanguageTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     CodePage::setCodePage(codePages.at((data[0] >> 1) % codePages.size()));
     QuietInteraction ui;
+    static const LanguageTable lng = [] {
+        LanguageTable t;
+        t.load(QStringLiteral("uk"));
+        return t;
+    }();
     const qsizetype lines = SplitLines(CodePage::toUnicode(bytes)).size();
     if (data[0] & 1) {
-        const QList<QueryRow> rows = ReadTXTRows(path, ui);
+        const QList<QueryRow> rows = ReadTXTRows(path, lng, ui);
         FUZZ_CHECK(rows.size() <= lines);
     } else {
-        const QList<QueryRow> rows = ReadCSVRows(path, ui);
+        const QList<QueryRow> rows = ReadCSVRows(path, lng, ui);
         FUZZ_CHECK(rows.size() <= lines);
     }
     return 0;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -65,6 +66,8 @@ private slots:
     void refusedBeforeMedocIsAsked_data();
     void refusedBeforeMedocIsAsked();
     void errorMidRegisterKeepsRowsRead();
+    void silentMedocIsNamedInTheLanguage_data();
+    void silentMedocIsNamedInTheLanguage();
 
 private:
     QList<QJsonObject> callsSince(qsizetype mark) const { return m_run->calls().mid(mark); }
@@ -333,6 +336,35 @@ void TestMedocRegister::errorMidRegisterKeepsRowsRead()
         opened += call.value("member").toString() == QLatin1String("opendocumentbycode");
     QCOMPARE(opened, 2);
     QCOMPARE(m_run->process().state(), QProcess::Running);
+}
+
+void TestMedocRegister::silentMedocIsNamedInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Ukrainian") << "uk" << QStringLiteral("Сервер автоматизації M.E.Doc не відповідає.");
+    QTest::newRow("Russian") << "ru" << QStringLiteral("Сервер автоматизации M.E.Doc не отвечает.");
+}
+
+// No automation server under this scope: the error says so in the interface's language.
+void TestMedocRegister::silentMedocIsNamedInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    const QByteArray scope = qgetenv("TAMBLIN_AUTOMATION_SCOPE");
+    qputenv("TAMBLIN_AUTOMATION_SCOPE", scope + "-nobody");
+    const auto restore = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
+    FakeInteraction ui;
+    TSelectDokum rows;
+    QString error;
+    try {
+        ReadMedocRegister(firm(), true, ::language(language).lngTaxInvoice, QStringLiteral("01.05.2016"),
+                          QStringLiteral("31.05.2016"), rows, ::language(language), ui);
+    } catch (const TamblinError &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, text);
+    QVERIFY(rows.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMedocRegister)

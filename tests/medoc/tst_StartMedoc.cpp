@@ -2,6 +2,7 @@
 #include "medoc/StartMedoc.h"
 #include "settings/TConnect.h"
 #include "support/FakeInteraction.h"
+#include "ui/LanguageTable.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -25,6 +26,7 @@ private:
     std::unique_ptr<SandboxRun> m_sandbox;
     FakeInteraction m_ui;
     TConnect m_connect;
+    LanguageTable m_lng;
 
     QString pidFile() const { return m_sandbox->folder() + QStringLiteral("/started.pid"); }
 
@@ -68,6 +70,7 @@ private slots:
         m_connect.EDRPOU = QStringLiteral("12345678");
         m_connect.Filiya_Medoc = QStringLiteral("0");
         m_connect.Path_Medoc = m_sandbox->folder() + QStringLiteral("/ezvit.exe");
+        m_lng.load(QStringLiteral("uk"));
     }
 
     void cleanup()
@@ -79,7 +82,7 @@ private slots:
     void answeringServerIsNotStartedAgain()
     {
         QVERIFY(m_sandbox->start() && m_sandbox->waitForServer());
-        QVERIFY(StartMedoc(m_connect, 500, m_ui));
+        QVERIFY(StartMedoc(m_connect, 500, m_lng, m_ui));
         QVERIFY(m_ui.sleeps.isEmpty());
         QCOMPARE(m_ui.marqueeShown, 0);
         QCOMPARE(starts().size(), 1);  // the test's own start only
@@ -91,21 +94,25 @@ private slots:
     void lateServerIsPolled_data()
     {
         QTest::addColumn<int>("pollMs");
-        QTest::newRow("default 500 ms") << 500;
-        QTest::newRow("200 ms") << 200;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("default 500 ms") << 500 << "uk";
+        QTest::newRow("200 ms, Russian") << 200 << "ru";
     }
     void lateServerIsPolled()
     {
         QFETCH(int, pollMs);
+        QFETCH(QString, language);
+        m_lng.load(language);
         const int delayMs = 1500;
         wrapProgram("\"$(dirname \"$0\")/ezvit-real.exe\" --start-delay " + QByteArray::number(delayMs) + " \"$@\"");
         m_ui.onSleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-        QVERIFY(StartMedoc(m_connect, pollMs, m_ui));
+        QVERIFY(StartMedoc(m_connect, pollMs, m_lng, m_ui));
         // Not one probe can succeed before the delay has passed.
         QVERIFY2(m_ui.sleeps.size() >= delayMs / pollMs - 1, qPrintable(QString::number(m_ui.sleeps.size())));
         for (int ms : std::as_const(m_ui.sleeps))
             QCOMPARE(ms, pollMs);
-        QCOMPARE(m_ui.marqueeShown, 1);
+        QCOMPARE(m_ui.marquees, QList<QString>{m_lng.lngStartingMedoc});
+        QCOMPARE(m_ui.marquees.at(0), QStringLiteral("Запуск M.E.Doc"));  // the same in both languages
         QVERIFY(!m_ui.marqueeVisible);
         QCOMPARE(starts().size(), 1);
         // The wrapper's own option first, then the login the program passed.
@@ -121,7 +128,7 @@ private slots:
             if (m_ui.sleeps.size() == 6)
                 m_ui.cancel = true;
         };
-        QVERIFY(!StartMedoc(m_connect, 300, m_ui));
+        QVERIFY(!StartMedoc(m_connect, 300, m_lng, m_ui));
         QCOMPARE(m_ui.sleeps, QList<int>(6, 300));
         QCOMPARE(m_ui.marqueeShown, 1);
         QVERIFY(!m_ui.marqueeVisible);
@@ -134,7 +141,7 @@ private slots:
     void missingProgramFails()
     {
         m_connect.Path_Medoc = m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe");
-        QVERIFY(!StartMedoc(m_connect, 500, m_ui));
+        QVERIFY(!StartMedoc(m_connect, 500, m_lng, m_ui));
         QVERIFY(m_ui.sleeps.isEmpty());
         QCOMPARE(m_ui.marqueeShown, 0);
         QVERIFY(m_sandbox->journal().isEmpty());

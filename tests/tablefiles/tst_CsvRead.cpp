@@ -5,6 +5,7 @@
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
 #include "support/FakeInteraction.h"
+#include "ui/LanguageTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,10 +75,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_fileNo = 0;
+    LanguageTable m_lng;
 };
 
 void TestCsvRead::initTestCase()
 {
+    m_lng.load(QStringLiteral("uk"));
     CodePage::setCodePage(QStringLiteral("windows-1251"));
 }
 
@@ -160,7 +163,7 @@ void TestCsvRead::readCsv()
     QFETCH(QByteArray, bytes);
     QFETCH(Rows, expected);
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), ui);
+    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(printable(rows.at(i)), printable(expected.at(i)));
@@ -190,7 +193,7 @@ void TestCsvRead::readTxt()
     QFETCH(QByteArray, bytes);
     QFETCH(Rows, expected);
     FakeInteraction ui;
-    const Rows rows = ReadTXTRows(writeFile(bytes), ui);
+    const Rows rows = ReadTXTRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(printable(rows.at(i)), printable(expected.at(i)));
@@ -202,7 +205,7 @@ void TestCsvRead::undefinedCodePageByteStaysInItsField()
     // field and nothing around it is lost.
     const QByteArray bytes("\xc0\xc1\x98;\xff\xb2\r\n2;\x98\r\n");
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), ui);
+    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows.at(0).edrpou.startsWith(QStringLiteral("АБ")));
     QCOMPARE(rows.at(0).edrpou.size(), 3);
@@ -218,14 +221,14 @@ void TestCsvRead::oneMegabyteLine()
     big[500000] = ';';
     const QByteArray bytes = big + "\r\n1;2\r\n";
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), ui);
+    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).edrpou.size(), 500000);
     QCOMPARE(rows.at(0).inn.size(), (1 << 20) - 500001);
     QCOMPARE(rows.at(0).certNumber, QString());
     QCOMPARE(printable(rows.at(1)), printable(row("1", "2")));
 
-    const Rows txt = ReadTXTRows(writeFile(QByteArray(1 << 20, '5')), ui);
+    const Rows txt = ReadTXTRows(writeFile(QByteArray(1 << 20, '5')), m_lng, ui);
     QCOMPARE(txt.size(), 1);
     QCOMPARE(txt.at(0).edrpou.size(), 1 << 20);
 }
@@ -236,7 +239,7 @@ void TestCsvRead::loadCsvReplacesRowsAndGrid()
     grid.appendRows({{"old1"}, {"old2"}, {"old3"}});
     Rows loaded{row("previous")};
     FakeInteraction ui;
-    LoadCSV(writeFile("1;2;3;4;5\r\n6;;7\r\n"), loaded, grid, ui);
+    LoadCSV(writeFile("1;2;3;4;5\r\n6;;7\r\n"), loaded, grid, m_lng, ui);
     QCOMPARE(loaded.size(), 2);
     QCOMPARE(printable(loaded.at(1)), printable(row("6", "", "7")));
     QCOMPARE(grid.rowCount(), 2);
@@ -251,7 +254,7 @@ void TestCsvRead::loadTxtReplacesRowsAndGrid()
     grid.appendRows({{"old1"}});
     Rows loaded{row("previous"), row("previous2")};
     FakeInteraction ui;
-    LoadTXT(writeFile(" 111 \r\n\r\n222;x\r\n"), loaded, grid, ui);
+    LoadTXT(writeFile(" 111 \r\n\r\n222;x\r\n"), loaded, grid, m_lng, ui);
     QCOMPARE(loaded.size(), 2);
     QCOMPARE(printable(loaded.at(0)), printable(row("111")));
     QCOMPARE(printable(loaded.at(1)), printable(row("222;x")));
@@ -276,9 +279,9 @@ void TestCsvRead::emptyFileLeavesEmptyGrid()
     FakeInteraction ui;
     const QString name = writeFile({});
     if (csv)
-        LoadCSV(name, loaded, grid, ui);
+        LoadCSV(name, loaded, grid, m_lng, ui);
     else
-        LoadTXT(name, loaded, grid, ui);
+        LoadTXT(name, loaded, grid, m_lng, ui);
     QVERIFY(loaded.isEmpty());
     QCOMPARE(grid.rowCount(), 0);
 }
@@ -287,22 +290,26 @@ void TestCsvRead::unreadableFileThrowsAndKeepsEverything_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("csv");
-    QTest::newRow("missing csv") << "missing" << true;
-    QTest::newRow("missing txt") << "missing" << false;
-    QTest::newRow("folder csv") << "folder" << true;
-    QTest::newRow("folder txt") << "folder" << false;
-    QTest::newRow("empty name csv") << "emptyname" << true;
-    QTest::newRow("no permission csv") << "noperm" << true;
-    QTest::newRow("no permission txt") << "noperm" << false;
+    QTest::addColumn<QString>("language");
+    QTest::newRow("missing csv") << "missing" << true << "uk";
+    QTest::newRow("missing txt, Russian") << "missing" << false << "ru";
+    QTest::newRow("folder csv") << "folder" << true << "uk";
+    QTest::newRow("folder txt, Russian") << "folder" << false << "ru";
+    QTest::newRow("empty name csv") << "emptyname" << true << "uk";
+    QTest::newRow("no permission csv") << "noperm" << true << "uk";
+    QTest::newRow("no permission txt") << "noperm" << false << "uk";
     // Opens, then fails on the first read: the read error itself must stop the load.
-    QTest::newRow("read error csv") << "readerror" << true;
-    QTest::newRow("read error txt") << "readerror" << false;
+    QTest::newRow("read error csv") << "readerror" << true << "uk";
+    QTest::newRow("read error txt, Russian") << "readerror" << false << "ru";
 }
 
 void TestCsvRead::unreadableFileThrowsAndKeepsEverything()
 {
     QFETCH(QString, kind);
     QFETCH(bool, csv);
+    QFETCH(QString, language);
+    LanguageTable lng;
+    lng.load(language);
     QString name;
     if (kind == QLatin1String("missing")) {
         name = m_dir->filePath(QStringLiteral("nothing-here.csv"));
@@ -327,14 +334,18 @@ void TestCsvRead::unreadableFileThrowsAndKeepsEverything()
     bool thrown = false;
     try {
         if (csv)
-            LoadCSV(name, loaded, grid, ui);
+            LoadCSV(name, loaded, grid, lng, ui);
         else
-            LoadTXT(name, loaded, grid, ui);
+            LoadTXT(name, loaded, grid, lng, ui);
     } catch (const TamblinError &e) {
         thrown = true;
-        QVERIFY(!e.message().isEmpty());
-        QVERIFY2(e.message().contains(QLatin1Char('"') + name + QLatin1Char('"')),
-                 qPrintable(e.message()));
+        // The text of the language up to the system's own reason.
+        const QString expected = kind == QLatin1String("folder") ? lng.lngFileIsFolder.arg(name)
+                                 : kind == QLatin1String("readerror")
+                                     ? lng.lngFileReadFailed.arg(name, QString())
+                                     : lng.lngFileOpenFailed.arg(name, QString());
+        QVERIFY2(e.message().startsWith(expected), qPrintable(e.message()));
+        QVERIFY2(kind == QLatin1String("folder") || e.message().size() > expected.size(), qPrintable(e.message()));
     }
     QVERIFY(thrown);
     QCOMPARE(loaded.size(), 1);
@@ -353,7 +364,7 @@ void TestCsvRead::longFilePumpsWhileReading()
     StringGridModel grid({});
     Rows loaded;
     FakeInteraction ui;
-    LoadCSV(writeFile(bytes), loaded, grid, ui);
+    LoadCSV(writeFile(bytes), loaded, grid, m_lng, ui);
     QCOMPARE(loaded.size(), 100000);
     QCOMPARE(grid.rowCount(), 100000);
     QCOMPARE(gridRow(grid, 99999), (QStringList{"10099999", "99999", "", "01.01.2016", "31.12.2016"}));
@@ -393,13 +404,13 @@ void TestCsvRead::largeFileLinesSurviveCuttingIntoPieces()
         expected.append(row(fields[0], fields[1], fields[2], fields[3], fields[4]));
     }
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), ui);
+    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
         if (printable(rows.at(i)) != printable(expected.at(i)))
             QFAIL(qPrintable(QStringLiteral("line %1: %2 instead of %3")
                                  .arg(i + 1).arg(printable(rows.at(i)), printable(expected.at(i)))));
-    const Rows codes = ReadTXTRows(writeFile(bytes), ui);
+    const Rows codes = ReadTXTRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(codes.size(), expected.size() - expected.size() / 1000);
 }
 

@@ -35,12 +35,13 @@ private:
     }
     // The program the firm's settings start: the stand-in itself, or a wrapper that starts it
     // with extra options of its own.
-    void makeWindow(const QString &edrpou, const QString &pathMedoc)
+    void makeWindow(const QString &edrpou, const QString &pathMedoc, const QByteArray &language = "uk")
     {
         writeFile(m_program->filePath(QStringLiteral("FIRM_SETTINGS.INI")),
                   "[Firm]\nEDRPOU=" + edrpou.toUtf8() + "\nFiliya_Medoc=0\nPath_Medoc=" + pathMedoc.toUtf8()
                       + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n");
-        writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n");
+        writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")),
+                  "[Form1]\nLanguage=" + language + "\n[FormGovQry]\nLeft=0\nfirm_name=Firm\n");
         m_window = std::make_unique<TFormGovQry>(m_ctx, QStringList());
         StringGridModel &grid = m_window->queryGrid();
         grid.appendRows({{"1234-5678", "", "", "5.1.2016", ""}, {"87654322", "2400404102", "", "", "01.02.2016"}});
@@ -201,13 +202,28 @@ private slots:
         QCOMPARE(countCalls(QStringLiteral("Save")), 1);
     }
 
+    // A firm M.E.Doc does not know: one message in the interface's language, no document.
+    void unknownFirmMakesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Ukrainian") << QByteArray("uk") << QStringLiteral("Попередження")
+                                   << QStringLiteral("M.E.Doc не знайшов підприємство з ЄДРПОУ 99999999, філія 0. Запит не створено.");
+        QTest::newRow("Russian") << QByteArray("ru") << QStringLiteral("Предупреждение")
+                                 << QStringLiteral("M.E.Doc не нашел предприятие с ЕГРПОУ 99999999, филиал 0. Запрос не создан.");
+    }
     void unknownFirmMakesNothing()
     {
+        QFETCH(QByteArray, language);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
         QVERIFY2(m_sandbox->start() && m_sandbox->waitForServer(), qPrintable(m_sandbox->errorString()));
-        makeWindow(QStringLiteral("99999999"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        makeWindow(QStringLiteral("99999999"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"), language);
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.size(), 1);
-        QVERIFY(m_ui.dialogs.at(0).text.contains(QStringLiteral("99999999")));
+        QCOMPARE(m_ui.dialogs.at(0).caption, caption);
+        QCOMPARE(m_ui.dialogs.at(0).text, text);
         QCOMPARE(countCalls(QStringLiteral("OpenOrCreateByExDocID")), 0);
         QVERIFY2(m_sandbox->quit(), qPrintable(m_sandbox->errorString()));
         QCOMPARE(journalRows(), 1);
