@@ -83,6 +83,8 @@ TFormLoadFromIS::TFormLoadFromIS(AppContext &context, QWidget *parent)
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
+    // Long names are cut at the cell's end, not wrapped to a first word.
+    ui->sg1->setWordWrap(false);
     // The widths of a first start (saved widths replace them): narrow number and tick columns,
     // room for the names.
     const int designWidths[] = {36, 28, 80, 230, 80, 80};
