@@ -2,6 +2,7 @@
 
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 
 #include <QHostInfo>
 #include <QTcpSocket>
@@ -33,8 +34,7 @@ int PortScanner::clampTimeout(int timeoutMs)
 int PortScanner::timeoutFromSettings(const QString &programFolder)
 {
     const IniFile ini(SettingsPath(programFolder));
-    return clampTimeout(ini.readInteger(QStringLiteral("Form1"), QStringLiteral("PortTimeoutMs"),
-                                        DefaultTimeoutMs));
+    return clampTimeout(readSetting(ini, Keys::portTimeoutMs));
 }
 
 std::optional<QHostAddress> PortScanner::resolveIPv4(const QString &host)

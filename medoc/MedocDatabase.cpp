@@ -2,6 +2,7 @@
 
 #include "platform/FirebirdClient.h"
 #include "platform/TamblinError.h"
+#include "settings/SessionContext.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -132,6 +133,15 @@ QString MedocDatabase::scrubbed(const QString &text) const
     QString result = text;
     result.replace(m_password, QStringLiteral("***"));
     return result;
+}
+
+MedocLink medocLinkFor(SessionContext &ctx, MedocDatabase &database,
+                       std::function<void()> showServerPathWindow)
+{
+    return MedocLink{ctx.Connect,         ctx.lang,     *ctx.ui,
+                     database,            ctx.DatabaseUnreachable,
+                     ctx.ProgramFolder,   ctx.firmName, std::move(showServerPathWindow),
+                     {},                  ctx.settings.medocStartPollMs};
 }
 
 bool TryConnectOnce(MedocDatabase &db, const TConnect &c, Interaction &ui)

@@ -7,6 +7,7 @@
 
 class Interaction;
 struct LanguageTable;
+struct SessionContext;
 struct TConnect;
 
 // The program's one connection to M.E.Doc's Firebird database (QIBASE driver, user SYSDBA).
@@ -66,6 +67,10 @@ struct MedocLink
     // "journal": the database is free, the journal entry comes next).
     std::function<void(const QString &point)> checkpoint;
 };
+
+// The link over the shared session state; valid while ctx and database live.
+MedocLink medocLinkFor(SessionContext &ctx, MedocDatabase &database,
+                       std::function<void()> showServerPathWindow = {});
 
 // One attempt with the given target after a 100 ms pause; true means it failed. The error
 // itself is not shown. Leaves the database disconnected.

@@ -3,8 +3,10 @@
 #include "medoc/MedocDatabase.h"
 #include "platform/Desktop.h"
 #include "platform/TamblinError.h"
+#include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSave.h"
+#include "settings/SettingsTable.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-const QString firmSettingsFile = QStringLiteral("FIRM_SETTINGS.INI");
 const QString remoteServerSetting = QStringLiteral("<setting name=\"RemoteServer\" serializeAs=\"String\">");
 constexpr int titleLength = 127;
 
@@ -108,16 +109,15 @@ bool isRemoteSession(const MedocLink &link)
 
 void ReloadDatabaseKeys(MedocLink &link)
 {
-    const IniFile ini(link.programFolder + firmSettingsFile);
-    link.connect.Medoc_baza = ini.readString(link.firmName, QStringLiteral("Medoc_baza"), QString());
-    link.connect.Medoc_server = ini.readString(link.firmName, QStringLiteral("Medoc_server"), QString());
+    const IniFile ini(FirmSettingsPath(link.programFolder));
+    link.connect.Medoc_baza = readSetting(ini, Keys::medocBaza, link.firmName);
+    link.connect.Medoc_server = readSetting(ini, Keys::medocServer, link.firmName);
 }
 
 bool SaveDatabaseKeys(const MedocLink &link)
 {
-    IniFile ini(link.programFolder + firmSettingsFile);
-    ini.writeString(link.firmName, QStringLiteral("Medoc_baza"), link.connect.Medoc_baza);
-    ini.writeString(link.firmName, QStringLiteral("Medoc_server"), link.connect.Medoc_server);
+    IniFile ini(FirmSettingsPath(link.programFolder));
+    writeDatabaseKeys(ini, link.firmName, link.connect.Medoc_baza, link.connect.Medoc_server);
     // The detected values stay in memory either way, so the running operation goes on.
     return saveOrReport(ini, link.ui, link.lng);
 }

@@ -3,6 +3,7 @@
 #include "platform/Secrets.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordCodec.h"
+#include "settings/SettingsTable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,17 +13,17 @@
 
 QString FirmSettingsPath(const QString &programFolder)
 {
-    return programFolder + QStringLiteral("FIRM_SETTINGS.INI");
+    return settingsFilePath(programFolder, SettingsFile::FirmSettings);
 }
 
 QString SettingsPath(const QString &programFolder)
 {
-    return programFolder + QStringLiteral("SETTINGS.INI");
+    return settingsFilePath(programFolder, SettingsFile::Settings);
 }
 
 QString InstallingPath(const QString &programFolder)
 {
-    return programFolder + QStringLiteral("Installing.INI");
+    return settingsFilePath(programFolder, SettingsFile::Installing);
 }
 
 int RemoveStaleSaveFiles(const QString &programFolder, int minAgeSeconds)
@@ -50,27 +51,27 @@ TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,
                           const QString &passPhrase, PasswordKeyBits keyBits)
 {
     const IniFile ini(FirmSettingsPath(programFolder));
-    const QString &s = firmName;
+    const auto text = [&](const SettingKey<QString> &k) { return readSetting(ini, k, firmName); };
+    const auto password = [&](const SettingKey<QString> &k) {
+        return DecryptSetting(text(k), passPhrase, keyBits);
+    };
     TConnect c;
     c.FirmName = firmName;
-    c.EDRPOU = ini.readString(s, QStringLiteral("EDRPOU"), QString());
-    c.Filiya_Medoc = ini.readString(s, QStringLiteral("Filiya_Medoc"), QString());
-    c.Path_Medoc = ini.readString(s, QStringLiteral("Path_Medoc"), QString());
-    c.Login_Medoc = ini.readString(s, QStringLiteral("Login_Medoc"), QString());
-    c.Pass_Medoc =
-        DecryptSetting(ini.readString(s, QStringLiteral("Pass_Medoc"), QString()), passPhrase,
-                       keyBits);
-    c.Medoc_baza = ini.readString(s, QStringLiteral("Medoc_baza"), QString());
-    c.Medoc_server = ini.readString(s, QStringLiteral("Medoc_server"), QString());
-    c.AutoCloseMedoc = ini.readBool(s, QStringLiteral("AutoCloseMedoc"), true);
-    c.Server_1c = ini.readString(s, QStringLiteral("Server_1c"), QString());
-    c.Baza_1c = ini.readString(s, QStringLiteral("Baza_1c"), QString());
-    c.Path_1c = ini.readString(s, QStringLiteral("Path_1c"), QString());
-    c.Login_1c = ini.readString(s, QStringLiteral("Login_1c"), QString());
-    c.Pass_1c =
-        DecryptSetting(ini.readString(s, QStringLiteral("Pass_1c"), QString()), passPhrase,
-                       keyBits);
-    c.Typ_1C = ini.readString(s, QStringLiteral("Typ_1C"), QString());
+    // In the order of the file's description; the firm name is the section.
+    c.EDRPOU = text(Keys::edrpou);
+    c.Filiya_Medoc = text(Keys::filiyaMedoc);
+    c.Path_Medoc = text(Keys::pathMedoc);
+    c.Login_Medoc = text(Keys::loginMedoc);
+    c.Pass_Medoc = password(Keys::passMedoc);
+    c.Medoc_baza = text(Keys::medocBaza);
+    c.Medoc_server = text(Keys::medocServer);
+    c.AutoCloseMedoc = readSetting(ini, Keys::autoCloseMedoc, firmName);
+    c.Server_1c = text(Keys::server1c);
+    c.Baza_1c = text(Keys::baza1c);
+    c.Path_1c = text(Keys::path1c);
+    c.Login_1c = text(Keys::login1c);
+    c.Pass_1c = password(Keys::pass1c);
+    c.Typ_1C = text(Keys::typ1C);
     Secrets::remember(c.Pass_Medoc);
     Secrets::remember(c.Pass_1c);
     return c;

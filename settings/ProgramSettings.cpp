@@ -7,28 +7,23 @@
 ProgramSettings ReadProgramSettings(const QString &programFolder)
 {
     const IniFile ini(SettingsPath(programFolder));
-    const QString section = QStringLiteral("Form1");
     ProgramSettings settings;
     // An empty value is as good as none here: an empty pass phrase or code page is never meant.
-    const auto text = [&](const QString &key, const QString &def) {
-        const QString value = ini.readString(section, key, QString());
+    const auto text = [&](const SettingKey<QString> &k, const QString &def) {
+        const QString value = readSetting(ini, k);
         return value.isEmpty() ? def : value;
     };
-    settings.passPhrase = text(QStringLiteral("PassPhrase"), settings.passPhrase);
-    settings.dbPassword = text(QStringLiteral("DbPassword"), settings.dbPassword);
-    settings.codePage = text(QStringLiteral("CodePage"), settings.codePage);
-    for (int i = 1; i <= 7; ++i)
-        settings.imageUrls.append(
-            ini.readString(section, QStringLiteral("Image%1Url").arg(i), QString()));
-    settings.avtoNomno = ini.readBool(section, QStringLiteral("AvtoNomno"), false);
+    settings.passPhrase = text(Keys::passPhrase, settings.passPhrase);
+    settings.dbPassword = text(Keys::dbPassword, settings.dbPassword);
+    settings.codePage = text(Keys::codePage, settings.codePage);
+    for (int i = 1; i <= Keys::imageCount; ++i)
+        settings.imageUrls.append(readSetting(ini, Keys::imageUrl(i)));
     settings.passwordKeyBits =
-        ParsePasswordKeyBits(ini.readString(section, QStringLiteral("PasswordKeyBits"), QString()))
-            .value_or(PasswordKeyBits::Auto);
-    const int pollMs = ini.readInteger(section, QStringLiteral("MedocStartPollMs"), settings.medocStartPollMs);
+        ParsePasswordKeyBits(readSetting(ini, Keys::passwordKeyBits)).value_or(PasswordKeyBits::Auto);
+    const int pollMs = readSetting(ini, Keys::medocStartPollMs);
     if (pollMs > 0)
         settings.medocStartPollMs = pollMs;
-    const int callMs =
-        ini.readInteger(section, QStringLiteral("AutomationCallTimeoutMs"), settings.automationCallTimeoutMs);
+    const int callMs = readSetting(ini, Keys::automationCallTimeoutMs);
     if (callMs > 0)
         settings.automationCallTimeoutMs = callMs;
     Secrets::remember(settings.passPhrase);

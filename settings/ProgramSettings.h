@@ -2,29 +2,28 @@
 
 #include "platform/CodePage.h"
 #include "settings/PasswordCodec.h"
+#include "settings/SettingsTable.h"
 
 #include <QString>
 #include <QStringList>
 
-// Program-wide settings an administrator may set in section "Form1" of SETTINGS.INI.
-// The program never writes them.
+// Program-wide settings an administrator may set in section "Form1" of SETTINGS.INI
+// (keys and defaults in Keys). The program never writes them.
 struct ProgramSettings
 {
-    QString passPhrase = QStringLiteral("copperlanternsdriftnow");  // key "PassPhrase"
-    QString dbPassword = QStringLiteral("plumbrook");               // key "DbPassword"
-    // key "CodePage": code page of CSV/text files; the system's ANSI code page by default
-    // (Windows-1251 where the system has none)
+    QString passPhrase = Keys::passPhrase.def;
+    QString dbPassword = Keys::dbPassword.def;
+    // code page of CSV/text files; the system's ANSI code page by default (Windows-1251 where
+    // the system has none)
     QString codePage = CodePage::systemCodePageName();
-    QStringList imageUrls;  // 7 entries, keys "Image1Url" ... "Image7Url", empty by default
-    bool avtoNomno = false; // key "AvtoNomno"
-    // key "PasswordKeyBits": "128", "40" or "auto"; anything else reads as auto
+    QStringList imageUrls;  // Keys::imageCount entries, empty by default
     PasswordKeyBits passwordKeyBits = PasswordKeyBits::Auto;
-    // key "MedocStartPollMs": how often a starting M.E.Doc is asked whether its automation
-    // server answers; a value below 1 reads as the default
-    int medocStartPollMs = 500;
-    // key "AutomationCallTimeoutMs": how long one call of an automation server (M.E.Doc, the
-    // office) may take before it counts as failed; a value below 1 reads as the default
-    int automationCallTimeoutMs = 30000;
+    // how often a starting M.E.Doc is asked whether its automation server answers; a value
+    // below 1 reads as the default
+    int medocStartPollMs = Keys::medocStartPollMs.def;
+    // how long one call of an automation server (M.E.Doc, the office) may take before it counts
+    // as failed; a value below 1 reads as the default
+    int automationCallTimeoutMs = Keys::automationCallTimeoutMs.def;
 };
 
 ProgramSettings ReadProgramSettings(const QString &programFolder);

@@ -2,6 +2,7 @@
 
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 
 #include <QDir>
 
@@ -10,30 +11,20 @@ bool SettingsWindowOps::saveDatabaseKeys(const QString &programFolder, const QSt
                                          bool autoCloseMedoc)
 {
     IniFile ini(FirmSettingsPath(programFolder));
-    ini.writeString(firmName, QStringLiteral("Medoc_baza"), medocBaza);
-    ini.writeString(firmName, QStringLiteral("Medoc_server"), medocServer);
-    ini.writeBool(firmName, QStringLiteral("AutoCloseMedoc"), autoCloseMedoc);
+    writeDatabaseKeys(ini, firmName, medocBaza, medocServer);
+    writeSetting(ini, Keys::autoCloseMedoc, autoCloseMedoc, firmName);
     return ini.save();
 }
 
 std::optional<QRect> SettingsWindowOps::readGeometry(const QString &programFolder, const QString &section)
 {
-    const IniFile ini(SettingsPath(programFolder));
-    const int left = ini.readInteger(section, QStringLiteral("Left"), -1);
-    if (left == -1)
-        return std::nullopt;
-    return QRect(left, ini.readInteger(section, QStringLiteral("Top"), 0),
-                 ini.readInteger(section, QStringLiteral("Width"), 10),
-                 ini.readInteger(section, QStringLiteral("Height"), 10));
+    return readWindowGeometry(IniFile(SettingsPath(programFolder)), section);
 }
 
 bool SettingsWindowOps::writeGeometry(const QString &programFolder, const QString &section, const QRect &rect)
 {
     IniFile ini(SettingsPath(programFolder));
-    ini.writeInteger(section, QStringLiteral("Left"), rect.x());
-    ini.writeInteger(section, QStringLiteral("Top"), rect.y());
-    ini.writeInteger(section, QStringLiteral("Height"), rect.height());
-    ini.writeInteger(section, QStringLiteral("Width"), rect.width());
+    writeWindowGeometry(ini, section, rect);
     return ini.save();
 }
 

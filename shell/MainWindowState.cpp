@@ -1,75 +1,71 @@
 #include "shell/MainWindowState.h"
 
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 
 namespace {
-const QString kMain = QStringLiteral("FormGovQry");
-const QString kForm1 = QStringLiteral("Form1");
-
-QList<int> readWidths(const IniFile &ini, const QString &prefix, int columns)
+QList<int> readWidths(const IniFile &ini, const SettingKey<int> &k, int columns)
 {
     QList<int> widths;
     for (int i = 0; i < columns; ++i)
-        widths.append(ini.readInteger(kMain, prefix + QString::number(i), 80));
+        widths.append(readSetting(ini, k.at(i)));
     return widths;
 }
 
-void writeWidths(IniFile &ini, const QString &prefix, const QList<int> &widths)
+void writeWidths(IniFile &ini, const SettingKey<int> &k, const QList<int> &widths)
 {
     for (int i = 0; i < widths.size(); ++i)
-        ini.writeInteger(kMain, prefix + QString::number(i), widths.at(i));
+        writeSetting(ini, k.at(i), widths.at(i));
 }
 } // namespace
 
 MainWindowState ReadMainWindowState(const IniFile &ini, int sg1Columns, int sg2Columns)
 {
     MainWindowState s;
-    s.sg1ColWidths = QList<int>(sg1Columns, 80);
-    s.sg2ColWidths = QList<int>(sg2Columns, 80);
-    if (ini.readInteger(kMain, QStringLiteral("Left"), -1) == -1)
+    s.sg1ColWidths = QList<int>(sg1Columns, Keys::sg1ColWidths.def);
+    s.sg2ColWidths = QList<int>(sg2Columns, Keys::sg2ColWidths.def);
+    const std::optional<QRect> geometry = readWindowGeometry(ini, Keys::formGovQry);
+    if (!geometry)
         return s;
 
     s.geometrySaved = true;
-    s.left = ini.readInteger(kMain, QStringLiteral("Left"), 0);
-    s.top = ini.readInteger(kMain, QStringLiteral("Top"), 0);
-    s.height = ini.readInteger(kMain, QStringLiteral("Height"), 10);
-    s.width = ini.readInteger(kMain, QStringLiteral("Width"), 10);
-    s.noDebug = ini.readBool(kMain, QStringLiteral("NoDebug"), true);
-    s.sg1ColWidths = readWidths(ini, QStringLiteral("sg1ColWidths"), sg1Columns);
-    s.sg2ColWidths = readWidths(ini, QStringLiteral("sg2ColWidths"), sg2Columns);
-    s.firmName = ini.readString(kMain, QStringLiteral("firm_name"), QString());
+    s.left = geometry->x();
+    s.top = geometry->y();
+    s.height = geometry->height();
+    s.width = geometry->width();
+    s.noDebug = readSetting(ini, Keys::noDebug);
+    s.sg1ColWidths = readWidths(ini, Keys::sg1ColWidths, sg1Columns);
+    s.sg2ColWidths = readWidths(ini, Keys::sg2ColWidths, sg2Columns);
+    s.firmName = readSetting(ini, Keys::firmName);
     if (s.firmName.isEmpty())
-        s.firmName = ini.readString(kForm1, QStringLiteral("firm_name"), QString());
-    s.avtoNomno = ini.readBool(kForm1, QStringLiteral("AvtoNomno"), false);
-    s.startDate = ini.readString(kMain, QStringLiteral("StartDate"), QStringLiteral("__.__.____"));
-    s.finishDate = ini.readString(kMain, QStringLiteral("FinishDate"), QStringLiteral("__.__.____"));
-    s.rb1 = ini.readBool(kMain, QStringLiteral("RB1"), true);
-    s.rb2 = ini.readBool(kMain, QStringLiteral("RB2"), false);
-    s.language = ini.readString(kForm1, QStringLiteral("Language"), QStringLiteral("uk"));
-    s.selectMons = ini.readInteger(kMain, QStringLiteral("SelectMons"), -1);
+        s.firmName = readSetting(ini, Keys::firmNameDefault);
+    s.avtoNomno = readSetting(ini, Keys::avtoNomno);
+    s.startDate = readSetting(ini, Keys::startDate);
+    s.finishDate = readSetting(ini, Keys::finishDate);
+    s.rb1 = readSetting(ini, Keys::rb1);
+    s.rb2 = readSetting(ini, Keys::rb2);
+    s.language = readSetting(ini, Keys::language);
+    s.selectMons = readSetting(ini, Keys::selectMons);
     return s;
 }
 
 void WriteMainWindowState(IniFile &ini, const MainWindowState &s)
 {
     if (s.fullScreen) {
-        ini.writeBool(kMain, QStringLiteral("FullScreen"), true);
+        writeSetting(ini, Keys::fullScreen, true);
     } else {
-        ini.writeInteger(kMain, QStringLiteral("Left"), s.left);
-        ini.writeInteger(kMain, QStringLiteral("Top"), s.top);
-        ini.writeInteger(kMain, QStringLiteral("Height"), s.height);
-        ini.writeInteger(kMain, QStringLiteral("Width"), s.width);
-        ini.writeBool(kMain, QStringLiteral("FullScreen"), false);
+        writeWindowGeometry(ini, Keys::formGovQry, QRect(s.left, s.top, s.width, s.height));
+        writeSetting(ini, Keys::fullScreen, false);
     }
-    ini.writeBool(kMain, QStringLiteral("NoDebug"), s.noDebug);
-    writeWidths(ini, QStringLiteral("sg1ColWidths"), s.sg1ColWidths);
-    writeWidths(ini, QStringLiteral("sg2ColWidths"), s.sg2ColWidths);
-    ini.writeString(kMain, QStringLiteral("firm_name"), s.firmName);
-    ini.writeInteger(kMain, QStringLiteral("SelectMons"), s.selectMons);
-    ini.writeString(kMain, QStringLiteral("StartDate"), s.startDate);
-    ini.writeString(kMain, QStringLiteral("FinishDate"), s.finishDate);
-    ini.writeBool(kMain, QStringLiteral("RB1"), s.rb1);
-    ini.writeBool(kMain, QStringLiteral("RB2"), s.rb2);
+    writeSetting(ini, Keys::noDebug, s.noDebug);
+    writeWidths(ini, Keys::sg1ColWidths, s.sg1ColWidths);
+    writeWidths(ini, Keys::sg2ColWidths, s.sg2ColWidths);
+    writeSetting(ini, Keys::firmName, s.firmName);
+    writeSetting(ini, Keys::selectMons, s.selectMons);
+    writeSetting(ini, Keys::startDate, s.startDate);
+    writeSetting(ini, Keys::finishDate, s.finishDate);
+    writeSetting(ini, Keys::rb1, s.rb1);
+    writeSetting(ini, Keys::rb2, s.rb2);
 }
 
 QStringList YearList(int currentYear)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsTable.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -12,21 +14,21 @@ struct MainWindowState
 {
     bool geometrySaved = false;  // "Left" was present and not -1
     int left = 0;
-    int top = 0;
-    int height = 10;
-    int width = 10;
-    bool fullScreen = false;     // written only
-    bool noDebug = true;
+    int top = Keys::top.def;
+    int height = Keys::height.def;
+    int width = Keys::width.def;
+    bool fullScreen = Keys::fullScreen.def;  // written only
+    bool noDebug = Keys::noDebug.def;
     QList<int> sg1ColWidths;     // one per column
     QList<int> sg2ColWidths;
     QString firmName;
-    bool avtoNomno = false;
-    QString startDate = QStringLiteral("__.__.____");
-    QString finishDate = QStringLiteral("__.__.____");
-    bool rb1 = true;
-    bool rb2 = false;
-    QString language = QStringLiteral("uk");
-    int selectMons = -1;         // -1: none saved
+    bool avtoNomno = Keys::avtoNomno.def;
+    QString startDate = Keys::startDate.def;
+    QString finishDate = Keys::finishDate.def;
+    bool rb1 = Keys::rb1.def;
+    bool rb2 = Keys::rb2.def;
+    QString language = Keys::language.def;
+    int selectMons = Keys::selectMons.def;
 };
 
 // Reads in the order the main window's creation does. When "Left" is missing or -1 nothing

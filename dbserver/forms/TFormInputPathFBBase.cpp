@@ -3,10 +3,8 @@
 #include "dbserver/ServerText.h"
 #include "dbserver/forms/TFormScanPort.h"
 #include "medoc/MedocDatabase.h"
-#include "settings/FirmSettings.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsSave.h"
 #include "settings/SessionContext.h"
+#include "settings/forms/WindowGeometry.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -112,16 +110,7 @@ void TFormInputPathFBBase::showEvent(QShowEvent *event)
 void TFormInputPathFBBase::FormShow()
 {
     m_closed = false;
-    const IniFile ini(SettingsPath(m_ctx.ProgramFolder));
-    const int left = ini.readInteger(Section, QStringLiteral("Left"), -1);
-    if (left == -1) {
-        move(0, 0);
-        resize(DesignedWidth, DesignedHeight);
-    } else {
-        move(left, ini.readInteger(Section, QStringLiteral("Top"), 0));
-        resize(ini.readInteger(Section, QStringLiteral("Width"), 10),
-               ini.readInteger(Section, QStringLiteral("Height"), 10));
-    }
+    restoreWindowGeometry(*this, m_ctx.ProgramFolder, Section, QSize(DesignedWidth, DesignedHeight));
 
     const LanguageTable &lng = m_ctx.lang;
     if (m_ctx.DatabaseUnreachable)
@@ -163,8 +152,7 @@ void TFormInputPathFBBase::Button3Click()
     // Tests the stored values: the boxes reach Medoc_baza / Medoc_server only on close.
     MedocDatabase database(m_ctx.settings.dbPassword);
     database.setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
-    MedocLink link{m_ctx.Connect, m_ctx.lang, *m_ctx.ui, database, m_ctx.DatabaseUnreachable,
-                   m_ctx.ProgramFolder, m_ctx.firmName, {}, {}};
+    MedocLink link = medocLinkFor(m_ctx, database);
     ConnectWithRetries(link);
     if (m_ctx.DatabaseUnreachable)
         showState(m_ctx.lang.lngNotConnectedState, false);
@@ -186,12 +174,7 @@ void TFormInputPathFBBase::FormClose()
     m_ctx.Connect.Medoc_baza = m_edit1->text();
     m_ctx.Connect.Medoc_server = ServerText::afterPathWindow(m_ctx.Connect.Medoc_server, m_spinEdit1->value());
 
-    IniFile ini(SettingsPath(m_ctx.ProgramFolder));
-    ini.writeInteger(Section, QStringLiteral("Left"), x());
-    ini.writeInteger(Section, QStringLiteral("Top"), y());
-    ini.writeInteger(Section, QStringLiteral("Height"), height());
-    ini.writeInteger(Section, QStringLiteral("Width"), width());
-    saveOrReport(ini, *m_ctx.ui, m_ctx.lang);
+    saveWindowGeometry(*this, m_ctx, Section);
 }
 
 void TFormInputPathFBBase::done(int r)

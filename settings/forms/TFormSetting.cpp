@@ -8,6 +8,7 @@
 #include "settings/SettingsSave.h"
 #include "settings/SettingsWindowOps.h"
 #include "settings/SessionContext.h"
+#include "settings/forms/WindowGeometry.h"
 #include "ui/Interaction.h"
 #include "ui/ShortcutMaker.h"
 
@@ -160,13 +161,7 @@ void TFormSetting::showEvent(QShowEvent *event)
 void TFormSetting::FormShow()
 {
     m_shown = true;
-    const std::optional<QRect> saved = SettingsWindowOps::readGeometry(m_ctx.ProgramFolder, GeometrySection);
-    if (saved) {
-        move(saved->topLeft());
-        resize(saved->size());
-    } else {
-        move(0, 0);
-    }
+    restoreWindowGeometry(*this, m_ctx.ProgramFolder, GeometrySection);
 
     m_changed = false;
     m_edited = false;
@@ -368,8 +363,7 @@ void TFormSetting::FormClose()
     if (!m_shown)
         return;
     m_shown = false;
-    if (!SettingsWindowOps::writeGeometry(m_ctx.ProgramFolder, GeometrySection, QRect(pos(), size())))
-        showErrorReport(*m_ctx.ui, m_ctx.lang, cannotWriteFileText(m_ctx.lang, SettingsPath(m_ctx.ProgramFolder)));
+    saveWindowGeometry(*this, m_ctx, GeometrySection);
 }
 
 void TFormSetting::done(int r)

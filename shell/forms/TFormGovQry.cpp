@@ -16,6 +16,7 @@
 #include "settings/ProgramFolder.h"
 #include "settings/ProgramSettings.h"
 #include "settings/SettingsSave.h"
+#include "settings/SettingsTable.h"
 #include "shell/AppContext.h"
 #include "shell/AnswerTree.h"
 #include "shell/AutomaticRun.h"
@@ -345,8 +346,7 @@ void TFormGovQry::FormCreate()
     m_radioButton2->setChecked(state.rb2);
     m_ctx.languageCode = state.language;
 
-    m_ctx.ProgramVersion = IniFile(InstallingPath(m_ctx.ProgramFolder))
-                               .readString(QStringLiteral("Form1"), QStringLiteral("GovQryProgram"), QString());
+    m_ctx.ProgramVersion = readSetting(IniFile(InstallingPath(m_ctx.ProgramFolder)), Keys::govQryProgram);
     m_ctx.lang.load(m_ctx.languageCode);
     m_database->setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
 
@@ -411,11 +411,9 @@ void TFormGovQry::showEvent(QShowEvent *event)
 
 MedocLink TFormGovQry::medocLink()
 {
-    return MedocLink{m_ctx.Connect,         m_ctx.lang,      *m_ctx.ui,
-                     *m_database,           m_ctx.DatabaseUnreachable,
-                     m_ctx.ProgramFolder,   m_ctx.firmName,  m_showServerPathWindow,
-                     {},                    m_ctx.settings.medocStartPollMs,
-                     m_ctx.transferCheckpoint};
+    MedocLink link = medocLinkFor(m_ctx, *m_database, m_showServerPathWindow);
+    link.checkpoint = m_ctx.transferCheckpoint;
+    return link;
 }
 
 void TFormGovQry::installFirebirdFiles()
@@ -474,8 +472,7 @@ void TFormGovQry::FormShow()
 void TFormGovQry::writeAppHandle()
 {
     IniFile settings(SettingsPath(m_ctx.ProgramFolder));
-    settings.writeInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"),
-                          static_cast<int>(winId()));
+    writeSetting(settings, Keys::appHandle, static_cast<int>(winId()));
     saveOrReport(settings, *m_ctx.ui, m_ctx.lang);
 }
 

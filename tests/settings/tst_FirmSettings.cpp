@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "settings/FirmSettings.h"
 #include "settings/PasswordCodec.h"
 #include "settings/ProgramFolder.h"
@@ -16,11 +17,9 @@ namespace {
 
 const QString defaultPhrase = QStringLiteral("copperlanternsdriftnow");
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    QCOMPARE(f.write(bytes), bytes.size());
+    return writeTestFile(path, bytes);
 }
 
 } // namespace
@@ -97,7 +96,7 @@ void TestFirmSettings::loadsEveryField()
     file += "Pass_1c=866E271C524BAA39\r\n";  // written by the 40-bit Base provider
     file += "Typ_1C=не использовать\r\n";
     file += "[Third]\r\nEDRPOU=11111111\r\n";
-    writeBytes(FirmSettingsPath(folder()), file);
+    QVERIFY(writeBytes(FirmSettingsPath(folder()), file));
 
     const TConnect c = LoadFirmSettings(folder(), u"ТОВ \"Ромашка\""_qs, defaultPhrase);
     QCOMPARE(c.FirmName, u"ТОВ \"Ромашка\""_qs);
@@ -137,9 +136,9 @@ void TestFirmSettings::unknownFirm()
     QFETCH(bool, fileExists);
     QFETCH(QString, firm);
     if (fileExists)
-        writeBytes(FirmSettingsPath(folder()),
+        QVERIFY(writeBytes(FirmSettingsPath(folder()),
                    "[Firm]\nEDRPOU=1\nPass_Medoc=0D769EEF1E409296\nAutoCloseMedoc=0\n"
-                   "[]\nEDRPOU=2\n");
+                   "[]\nEDRPOU=2\n"));
     const TConnect c = LoadFirmSettings(folder(), firm, defaultPhrase);
     QCOMPARE(c.FirmName, firm);
     for (const QString &field : {c.EDRPOU, c.Filiya_Medoc, c.Path_Medoc, c.Login_Medoc,
@@ -166,7 +165,7 @@ void TestFirmSettings::autoCloseMedoc()
 {
     QFETCH(QByteArray, line);
     QFETCH(bool, expected);
-    writeBytes(FirmSettingsPath(folder()), "[Firm]\nEDRPOU=1\n" + line);
+    QVERIFY(writeBytes(FirmSettingsPath(folder()), "[Firm]\nEDRPOU=1\n" + line));
     QCOMPARE(LoadFirmSettings(folder(), u"Firm"_qs, defaultPhrase).AutoCloseMedoc, expected);
 }
 
@@ -186,17 +185,17 @@ void TestFirmSettings::firmNameMatching()
 {
     QFETCH(QString, firm);
     QFETCH(QString, edrpou);
-    writeBytes(FirmSettingsPath(folder()), "[Alpha LLC]\nEDRPOU=111\n[ТОВ Бета]\nEDRPOU=222\n"
-                                           "[Gamma]\nEDRPOU=333\n[GAMMA]\nEDRPOU=444\n");
+    QVERIFY(writeBytes(FirmSettingsPath(folder()), "[Alpha LLC]\nEDRPOU=111\n[ТОВ Бета]\nEDRPOU=222\n"
+                                           "[Gamma]\nEDRPOU=333\n[GAMMA]\nEDRPOU=444\n"));
     QCOMPARE(LoadFirmSettings(folder(), firm, defaultPhrase).EDRPOU, edrpou);
 }
 
 void TestFirmSettings::passwordsWithOtherPhrase()
 {
     const QString phrase = u"quietharborlampsglowed"_qs;
-    writeBytes(FirmSettingsPath(folder()),
+    QVERIFY(writeBytes(FirmSettingsPath(folder()),
                "[Firm]\nPass_Medoc=" + EncryptSetting(u"m-pass"_qs, phrase).toLatin1()
-                   + "\nPass_1c=" + EncryptSetting(u"1c-pass"_qs, phrase).toLatin1() + "\n");
+                   + "\nPass_1c=" + EncryptSetting(u"1c-pass"_qs, phrase).toLatin1() + "\n"));
     const TConnect right = LoadFirmSettings(folder(), u"Firm"_qs, phrase);
     QCOMPARE(right.Pass_Medoc, u"m-pass"_qs);
     QCOMPARE(right.Pass_1c, u"1c-pass"_qs);
@@ -209,7 +208,7 @@ void TestFirmSettings::passwordsWithKeyBits()
 {
     // One-character passwords written by the Base (40-bit) provider of an old Windows: under the
     // 128-bit key they read as other printable characters, so only the setting reads them right.
-    writeBytes(FirmSettingsPath(folder()), "[Firm]\nPass_Medoc=9D65\nPass_1c=D62A\n");
+    QVERIFY(writeBytes(FirmSettingsPath(folder()), "[Firm]\nPass_Medoc=9D65\nPass_1c=D62A\n"));
     const TConnect base = LoadFirmSettings(folder(), u"Firm"_qs, defaultPhrase, PasswordKeyBits::Bits40);
     QCOMPARE(base.Pass_Medoc, u"x"_qs);
     QCOMPARE(base.Pass_1c, u"7"_qs);
@@ -224,7 +223,6 @@ void TestFirmSettings::programSettingsDefaults()
     QCOMPARE(s.dbPassword, u"plumbrook"_qs);
     QCOMPARE(s.codePage, u"windows-1251"_qs);
     QCOMPARE(s.imageUrls, QStringList(7, QString()));
-    QCOMPARE(s.avtoNomno, false);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
     QCOMPARE(s.medocStartPollMs, 500);
     QCOMPARE(s.automationCallTimeoutMs, 30000);
@@ -232,7 +230,7 @@ void TestFirmSettings::programSettingsDefaults()
 
 void TestFirmSettings::programSettingsOverrides()
 {
-    writeBytes(SettingsPath(folder()),
+    QVERIFY(writeBytes(SettingsPath(folder()),
                "[FormGovQry]\nPassPhrase=wrongsection\n"
                "[form1]\r\n"
                "PassPhrase=quietharborlampsglowed\r\n"
@@ -243,7 +241,7 @@ void TestFirmSettings::programSettingsOverrides()
                "AvtoNomno=1\r\n"
                "PasswordKeyBits=40\r\n"
                "MedocStartPollMs=250\r\n"
-               "AutomationCallTimeoutMs=1500\r\n");
+               "AutomationCallTimeoutMs=1500\r\n"));
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"quietharborlampsglowed"_qs);
     QCOMPARE(s.dbPassword, u"masterkey"_qs);
@@ -253,7 +251,6 @@ void TestFirmSettings::programSettingsOverrides()
     QCOMPARE(s.imageUrls.at(6), u"https://example.org/сім"_qs);
     for (int i = 1; i < 6; ++i)
         QVERIFY(s.imageUrls.at(i).isEmpty());
-    QCOMPARE(s.avtoNomno, true);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Bits40);
     QCOMPARE(s.medocStartPollMs, 250);
     QCOMPARE(s.automationCallTimeoutMs, 1500);
@@ -261,14 +258,13 @@ void TestFirmSettings::programSettingsOverrides()
 
 void TestFirmSettings::programSettingsEmptyValuesKeepDefaults()
 {
-    writeBytes(SettingsPath(folder()),
+    QVERIFY(writeBytes(SettingsPath(folder()),
                "[Form1]\nPassPhrase=\nDbPassword=\nCodePage=\nAvtoNomno=yes\nPasswordKeyBits=56\n"
-               "MedocStartPollMs=0\nAutomationCallTimeoutMs=-5\n");
+               "MedocStartPollMs=0\nAutomationCallTimeoutMs=-5\n"));
     const ProgramSettings s = ReadProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"copperlanternsdriftnow"_qs);
     QCOMPARE(s.dbPassword, u"plumbrook"_qs);
     QCOMPARE(s.codePage, u"windows-1251"_qs);
-    QCOMPARE(s.avtoNomno, false);
     QCOMPARE(s.passwordKeyBits, PasswordKeyBits::Auto);
     QCOMPARE(s.medocStartPollMs, 500);
     QCOMPARE(s.automationCallTimeoutMs, 30000);
@@ -326,9 +322,9 @@ void TestFirmSettings::staleSaveFilesAreRemoved()
     QFETCH(int, ageSeconds);
     QFETCH(bool, removed);
     const QString neighbour = m_dir->filePath(QStringLiteral("SETTINGS.INI"));
-    writeBytes(neighbour, "[FormGovQry]\nLeft=1\n");
+    QVERIFY(writeBytes(neighbour, "[FormGovQry]\nLeft=1\n"));
     const QString path = m_dir->filePath(name);
-    writeBytes(path, "[half");
+    QVERIFY(writeBytes(path, "[half"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
