@@ -3,25 +3,19 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <atomic>
 #include <memory>
 
 class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
-class QStatusBar;
-class QTableWidget;
 class QTimer;
 class TNewThread;
 struct SessionContext;
 
-// Position of the status-bar star; lives for the whole run, a new scan does not reset it.
-extern int StarPosition;
+namespace Ui {
+class FormScanPort;
+}
 
 // The port scanner: tries every port of a range on the database server and lets the user pick
-// one that accepts as the port part of Medoc_server.
+// one that accepts as the port part of Medoc_server. The layout is TFormScanPort.ui.
 class TFormScanPort : public QDialog
 {
     Q_OBJECT
@@ -31,14 +25,9 @@ public:
     ~TFormScanPort() override;
 
     bool isScanning() const;
-
-    // Steps the worker hands off; they run on the user-interface thread.
-    void showCurrentPort(const QString &port);
-    void addFoundPort(const QString &port);
-    bool askStopScanning();
-    void showScanFinished();
-    void scanEnded();
-    void scanFailed(const QString &errorText);
+    // Position of the status-bar star; kept for the window's life, a new scan does not reset it.
+    int starPosition() const { return m_starPosition; }
+    void setStarPosition(int position) { m_starPosition = position; }
 
 public slots:
     void FormShow();
@@ -54,28 +43,22 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What the worker's signals do on the user-interface thread.
+    void showCurrentPort(const QString &port);
+    void addFoundPort(const QString &port);
+    bool askStopScanning();
+    void showScanFinished();
+    void scanEnded();
+    void scanFailed(const QString &errorText);
+
     QString host() const;
     void returnToIdle();
 
     SessionContext &m_ctx;
-    QLabel *m_label1;
-    QTableWidget *m_sg1;
-    QLabel *m_label2;
-    QSpinBox *m_spinEdit1;
-    QLabel *m_label3;
-    QSpinBox *m_spinEdit2;
-    QLabel *m_label4;
-    QLineEdit *m_edit1;
-    QPushButton *m_button3;
-    QPushButton *m_button4;
-    QProgressBar *m_psb1;
-    QPushButton *m_button2;
-    QPushButton *m_button1;
-    QStatusBar *m_statusBar1;
-    QLabel *m_panel0;
+    std::unique_ptr<Ui::FormScanPort> m_ui;
+    QLabel *m_panel0;  // the status bar's one panel (panels are not drawn in Designer)
     QTimer *m_timer1;
-
-    // Only to wait for a worker that is still running when the window is destroyed.
+    int m_starPosition = 0;
+    // Only to stop a worker that still runs when the window is destroyed.
     QPointer<TNewThread> m_worker;
-    std::shared_ptr<std::atomic<bool>> m_abandoned;
 };

@@ -1,23 +1,40 @@
 #include "dbserver/forms/TNewThread.h"
 
 #include "dbserver/PortScanner.h"
-#include "dbserver/forms/TFormScanPort.h"
 
-#include <QMetaObject>
-
-std::atomic<bool> StopRequested{false};
-
-TNewThread::TNewThread(TFormScanPort *form, const QString &host, int firstPort, int lastPort,
-                       int timeoutMs, const Texts &texts, std::shared_ptr<std::atomic<bool>> abandoned)
-    : m_form(form)
+TNewThread::TNewThread(const QString &host, int firstPort, int lastPort, int timeoutMs,
+                       const Texts &texts, QObject *parent)
+    : QThread(parent)
     , m_host(host)
     , m_firstPort(firstPort)
     , m_lastPort(lastPort)
     , m_timeoutMs(timeoutMs)
     , m_texts(texts)
-    , m_abandoned(std::move(abandoned))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TNewThread::requestStop()
+{
+    m_stopRequested = true;
+}
+
+void TNewThread::windowDone()
+{
+    m_windowDone.release();
+}
+
+void TNewThread::answerStop(bool stop)
+{
+    StopConfirmed = stop;
+    m_windowDone.release();
+}
+
+void TNewThread::abandon()
+{
+    m_abandoned = true;
+    // A worker waiting for the window wakes and ends; otherwise the permit is never used.
+    m_windowDone.release();
 }
 
 void TNewThread::run()
@@ -25,56 +42,57 @@ void TNewThread::run()
     ScanPorts();
 }
 
-template<typename F> void TNewThread::handOff(F step)
+bool TNewThread::stopCheck()
 {
-    if (*m_abandoned)
-        return;
-    QMetaObject::invokeMethod(m_form, step, Qt::BlockingQueuedConnection);
+    if (m_abandoned)
+        return true;
+    if (!m_stopRequested.exchange(false))
+        return false;
+    StopConfirmed = false;
+    emit stopQuestion();
+    waitForWindow();
+    return StopConfirmed || m_abandoned;
 }
 
-void TNewThread::endWithError(const QString &text)
+void TNewThread::waitForWindow()
 {
-    ErrorText = text;
-    handOff([this] { m_form->scanFailed(ErrorText); });
+    if (!m_abandoned)
+        m_windowDone.acquire();
 }
 
 void TNewThread::ScanPorts()
 {
-    const auto stopCheck = [this] {
-        if (*m_abandoned)
-            return true;
-        if (!StopRequested)
-            return false;
-        handOff([this] {
-            StopRequested = false;
-            StopConfirmed = m_form->askStopScanning();
-        });
-        return StopConfirmed;
-    };
     const auto onPort = [this](int port) {
-        CurrentPort = QString::number(port);
-        handOff([this] { m_form->showCurrentPort(CurrentPort); });
+        if (m_abandoned)
+            return;
+        emit portTried(QString::number(port));
+        waitForWindow();
     };
     const auto onFound = [this](int port) {
-        FoundPort = QString::number(port);
-        handOff([this] { m_form->addFoundPort(FoundPort); });
+        if (m_abandoned)
+            return;
+        emit portFound(QString::number(port));
+        waitForWindow();
     };
 
     const PortScanner scanner;
-    switch (scanner.scan(m_host, m_firstPort, m_lastPort, m_timeoutMs, stopCheck, onPort, onFound)) {
+    const PortScanOutcome outcome =
+        scanner.scan(m_host, m_firstPort, m_lastPort, m_timeoutMs, [this] { return stopCheck(); }, onPort, onFound);
+    if (m_abandoned)
+        return;
+    switch (outcome) {
     case PortScanOutcome::BadServer:
-        endWithError(m_texts.badServer);
+        emit scanFailed(m_texts.badServer);
         return;
     case PortScanOutcome::CreateError:
-        endWithError(m_texts.createError);
+        emit scanFailed(m_texts.createError);
         return;
     case PortScanOutcome::InitError:
-        endWithError(m_texts.initError);
+        emit scanFailed(m_texts.initError);
         return;
     case PortScanOutcome::Finished:
     case PortScanOutcome::Stopped:
         break;
     }
-    handOff([this] { m_form->showScanFinished(); });
-    handOff([this] { m_form->scanEnded(); });
+    emit scanFinished();
 }

@@ -1,20 +1,15 @@
 #pragma once
 
+#include <QSemaphore>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
-#include <memory>
 
-class TFormScanPort;
-
-// Set by the scanner's stop button, cleared by the stop question; read by the worker before
-// each port.
-extern std::atomic<bool> StopRequested;
-
-// The port scanner's worker. It never touches a control: every change to the window is handed
-// to the user-interface thread and the worker waits until it is done, so the fields below are
-// never read and written at the same time.
+// The port scanner's worker. It knows no window: what is to be shown travels in its signals.
+// After portTried, portFound and stopQuestion it waits until the window has dealt with them
+// (windowDone() or answerStop()), so a stop pressed while a port is shown is seen before the
+// next port; the last two signals end the scan and need no answer.
 class TNewThread : public QThread
 {
     Q_OBJECT
@@ -27,29 +22,43 @@ public:
         QString initError;
     };
 
-    // abandoned: set by a window that goes away mid-scan; the worker then ends without
-    // handing anything off.
-    TNewThread(TFormScanPort *form, const QString &host, int firstPort, int lastPort, int timeoutMs,
-               const Texts &texts, std::shared_ptr<std::atomic<bool>> abandoned);
+    TNewThread(const QString &host, int firstPort, int lastPort, int timeoutMs, const Texts &texts,
+               QObject *parent = nullptr);
 
-    QString FoundPort;
-    QString CurrentPort;
-    QString ErrorText;
-    bool StopConfirmed = false;
+    // User-interface thread: the stop button; the worker asks before its next port.
+    void requestStop();
+    // User-interface thread: portTried or portFound has been shown.
+    void windowDone();
+    // User-interface thread: the answer to stopQuestion(); true ends the scan.
+    void answerStop(bool stop);
+    // User-interface thread: the window goes away. The worker ends after its current port and
+    // sends nothing more.
+    void abandon();
+
+signals:
+    void portTried(const QString &port);
+    void portFound(const QString &port);
+    void stopQuestion();
+    // Every scan that reached its ports ends here, one stopped by the user included.
+    void scanFinished();
+    void scanFailed(const QString &errorText);
 
 protected:
     void run() override;
 
 private:
     void ScanPorts();
-    void endWithError(const QString &text);
-    template<typename F> void handOff(F step);
+    bool stopCheck();
+    void waitForWindow();
 
-    TFormScanPort *m_form;
-    QString m_host;
-    int m_firstPort;
-    int m_lastPort;
-    int m_timeoutMs;
-    Texts m_texts;
-    std::shared_ptr<std::atomic<bool>> m_abandoned;
+    const QString m_host;
+    const int m_firstPort;
+    const int m_lastPort;
+    const int m_timeoutMs;
+    const Texts m_texts;
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_abandoned{false};
+    // Written by answerStop() before m_windowDone is released, read after acquiring it.
+    bool StopConfirmed = false;
+    QSemaphore m_windowDone;
 };

@@ -1,9 +1,10 @@
 #include "dbserver/forms/TFormScanPort.h"
 #include "dbserver/forms/TNewThread.h"
-#include "shell/AppContext.h"
+#include "settings/SessionContext.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
+#include "support/SessionFixture.h"
 #include "support/LoopbackPorts.h"
 
 #include <QLabel>
@@ -47,21 +48,18 @@ private:
     QStringList listed() const;
     void waitForIdle();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppContext> m_ctx;
-    std::unique_ptr<FakeInteraction> m_ui;
+    std::unique_ptr<SessionFixture<SessionContext>> m_fx;
+    SessionContext *m_ctx = nullptr;
+    FakeInteraction *m_ui = nullptr;
     std::unique_ptr<TFormScanPort> m_form;
 };
 
 void TestFormScanPort::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_ui = std::make_unique<FakeInteraction>();
-    m_ctx = std::make_unique<AppContext>();
-    m_ctx->lang.load(QStringLiteral("uk"));
-    m_ctx->ui = m_ui.get();
-    m_ctx->ProgramFolder = m_dir->path() + QLatin1Char('/');
+    m_fx = std::make_unique<SessionFixture<SessionContext>>();
+    QVERIFY(m_fx->isValid());
+    m_ctx = &m_fx->ctx;
+    m_ui = &m_fx->ui;
     m_ctx->Connect.Medoc_server = QStringLiteral("127.0.0.1/3050");
     m_form = std::make_unique<TFormScanPort>(*m_ctx);
 }
@@ -69,9 +67,7 @@ void TestFormScanPort::init()
 void TestFormScanPort::cleanup()
 {
     m_form.reset();
-    m_ctx.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_fx.reset();
 }
 
 QStringList TestFormScanPort::listed() const
@@ -312,7 +308,7 @@ void TestFormScanPort::stopAnsweredYes()
 
 void TestFormScanPort::starMovesAndJumpsBack()
 {
-    StarPosition = 0;
+    m_form->setStarPosition(0);
     auto *panel = child<QLabel>("Panels0");
     QStringList shown;
     for (int i = 0; i < 13; ++i) {
@@ -324,7 +320,7 @@ void TestFormScanPort::starMovesAndJumpsBack()
     QCOMPARE(shown[10], QString(11, QLatin1Char(' ')) + QLatin1Char('*'));
     QCOMPARE(shown[11], QStringLiteral(" *"));
     QCOMPARE(shown[12], QStringLiteral("  *"));
-    QCOMPARE(StarPosition, 2);
+    QCOMPARE(m_form->starPosition(), 2);
     QCOMPARE(child<QTimer>("Timer1")->interval(), 1000);
 }
 
@@ -338,7 +334,6 @@ void TestFormScanPort::destroyedMidScan()
     m_form.reset();
     // The abandoned worker ends without handing anything off: no question, no message.
     QVERIFY(m_ui->dialogs.isEmpty());
-    QVERIFY(!StopRequested);
 }
 
 void TestFormScanPort::findsFirebirdServer()
