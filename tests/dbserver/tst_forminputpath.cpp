@@ -1,9 +1,10 @@
 #include "dbserver/forms/TFormInputPathFBBase.h"
 #include "dbserver/forms/TFormScanPort.h"
 #include "settings/IniFile.h"
-#include "shell/AppContext.h"
+#include "settings/SessionContext.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
+#include "support/SessionFixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/FirebirdFixture.h"
 
@@ -42,21 +43,18 @@ private:
     template<typename T> T *child(const char *name) const { return requireChild<T>(m_form.get(), name); }
     QColor statusColor() const { return child<QLineEdit>("Edit3")->palette().color(QPalette::Base); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppContext> m_ctx;
-    std::unique_ptr<FakeInteraction> m_ui;
+    std::unique_ptr<SessionFixture<SessionContext>> m_fx;
+    SessionContext *m_ctx = nullptr;
+    FakeInteraction *m_ui = nullptr;
     std::unique_ptr<TFormInputPathFBBase> m_form;
 };
 
 void TestFormInputPath::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_ui = std::make_unique<FakeInteraction>();
-    m_ctx = std::make_unique<AppContext>();
-    m_ctx->lang.load(QStringLiteral("uk"));
-    m_ctx->ui = m_ui.get();
-    m_ctx->ProgramFolder = m_dir->path() + QLatin1Char('/');
+    m_fx = std::make_unique<SessionFixture<SessionContext>>();
+    QVERIFY(m_fx->isValid());
+    m_ctx = &m_fx->ctx;
+    m_ui = &m_fx->ui;
     m_ctx->settings.dbPassword = FirebirdFixture::password();
     m_ctx->Connect.Medoc_baza = QStringLiteral("C:\\Medoc\\db\\Zvit.fdb");
     m_ctx->Connect.Medoc_server = QStringLiteral("FBServer/3050");
@@ -66,9 +64,7 @@ void TestFormInputPath::init()
 void TestFormInputPath::cleanup()
 {
     m_form.reset();
-    m_ctx.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_fx.reset();
 }
 
 void TestFormInputPath::showsServerParts_data()

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "dbserver/PortScanner.h"
 #include "support/FirebirdFixture.h"
 #include "support/LoopbackPorts.h"
@@ -43,11 +44,9 @@ QList<int> range(int first, int last)
     return result;
 }
 
-void writeSettings(const QString &folder, const QByteArray &text)
+[[nodiscard]] bool writeSettings(const QString &folder, const QByteArray &text)
 {
-    QFile ini(folder + QStringLiteral("SETTINGS.INI"));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(text);
+    return writeTestFile(folder + QStringLiteral("SETTINGS.INI"), text);
 }
 
 } // namespace
@@ -338,7 +337,7 @@ void TestPortScanner::timeoutFromSettings()
     QVERIFY(dir.isValid());
     const QString folder = dir.path() + QLatin1Char('/');
     if (!ini.isNull())
-        writeSettings(folder, ini);
+        QVERIFY(writeSettings(folder, ini));
     QCOMPARE(PortScanner::timeoutFromSettings(folder), used);
 }
 

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/Desktop.h"
 #include "settings/IniFile.h"
 
@@ -23,11 +24,9 @@ private:
         return qEnvironmentVariable("TAMBLIN_BINARY_DIR") + QStringLiteral("/app/tamblin");
     }
     QString path(const QString &name) const { return m_dir->filePath(name); }
-    void write(const QString &name, const QByteArray &content)
+    [[nodiscard]] bool write(const QString &name, const QByteArray &content)
     {
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
+        return writeTestFile(path(name), content);
     }
     QProcess *start(const QStringList &arguments)
     {
@@ -93,7 +92,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs the X display of the test run");
         m_dir = std::make_unique<QTemporaryDir>();
-        write(QStringLiteral("FIRM_SETTINGS.INI"), "[Demo]\nEDRPOU=12345678\n");
+        QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"), "[Demo]\nEDRPOU=12345678\n"));
     }
 
     void cleanup()
@@ -129,7 +128,7 @@ private slots:
 
     void noDebugOffAllowsSecondCopy()
     {
-        write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\nNoDebug=0\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\nNoDebug=0\n"));
         start({});
         QVERIFY2(waitForWindow(QStringLiteral("Запит по контрагентам")), "the first copy did not show");
         QProcess *second = start({});
@@ -167,7 +166,7 @@ private slots:
 
     void missingRowsFileEndsQuietly()
     {
-        write(QStringLiteral("firm.txt"), "Demo\n");
+        QVERIFY(write(QStringLiteral("firm.txt"), "Demo\n"));
         QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
                              QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
         QVERIFY(waitForExit(p, 20000));
@@ -176,7 +175,7 @@ private slots:
 
     void missingFirmFileIsReportedAndNothingDeleted()
     {
-        write(QStringLiteral("rows.txt"), "12345678\n");
+        QVERIFY(write(QStringLiteral("rows.txt"), "12345678\n"));
         QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("nofirm.txt")),
                              QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
         QVERIFY2(waitForWindow(QStringLiteral("Попередження")), "no window \"Попередження\"");

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/FakeInteraction.h"
 #include "support/FileSizeLimit.h"
 #include "dbserver/forms/TFormInputPathFBBase.h"
@@ -41,11 +42,9 @@ private:
     AppContext m_ctx;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
-    void write(const QString &name, const QByteArray &content)
+    [[nodiscard]] bool write(const QString &name, const QByteArray &content)
     {
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
+        return writeTestFile(path(name), content);
     }
     std::unique_ptr<TFormGovQry> makeWindow()
     {
@@ -131,9 +130,9 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         qputenv("TAMBLIN_PROGRAM_FOLDER", m_dir->path().toUtf8());
-        write(QStringLiteral("FIRM_SETTINGS.INI"),
-              "[Перша]\nEDRPOU=11111111\n[Друга]\nEDRPOU=22222222\nFiliya_Medoc=3\n");
-        write(QStringLiteral("Installing.INI"), "[Form1]\nGovQryProgram=2.5\n");
+        QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"),
+              "[Перша]\nEDRPOU=11111111\n[Друга]\nEDRPOU=22222222\nFiliya_Medoc=3\n"));
+        QVERIFY(write(QStringLiteral("Installing.INI"), "[Form1]\nGovQryProgram=2.5\n"));
     }
 
     void firstStartWithoutSettings()
@@ -170,9 +169,9 @@ private slots:
 
     void restoresSavedStateInRussian()
     {
-        write(QStringLiteral("SETTINGS.INI"),
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"),
               "[FormGovQry]\nLeft=30\nTop=40\nHeight=500\nWidth=900\nfirm_name=Друга\nSelectMons=2\n"
-              "RB1=0\nRB2=1\nStartDate=01.03.2015\nsg1ColWidths1=123\n[Form1]\nLanguage=ru\n");
+              "RB1=0\nRB2=1\nStartDate=01.03.2015\nsg1ColWidths1=123\n[Form1]\nLanguage=ru\n"));
         auto w = makeWindow();
         QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("cb1"))->currentText(), QStringLiteral("Друга"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Tamblin v2.5 - 22222222"));
@@ -255,7 +254,7 @@ private slots:
 
     void unknownLanguageLeavesTextsEmpty()
     {
-        write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\n[Form1]\nLanguage=RU\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\n[Form1]\nLanguage=RU\n"));
         auto w = makeWindow();
         QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->count(), 0);
         QVERIFY(w->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->tabText(0).isEmpty());
@@ -264,7 +263,7 @@ private slots:
 
     void savedFirmThatIsGoneLeavesSelectorEmpty()
     {
-        write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\nfirm_name=Стара\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=0\nfirm_name=Стара\n"));
         auto w = makeWindow();
         QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("cb1"))->currentIndex(), -1);
         QVERIFY(m_ctx.Connect.EDRPOU.isEmpty());
@@ -287,7 +286,7 @@ private slots:
 
     void stateWrittenOnDestruction()
     {
-        write(QStringLiteral("SETTINGS.INI"), "[Form1]\nLanguage=uk\nPassPhrase=copperlanternsdriftnow\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[Form1]\nLanguage=uk\nPassPhrase=copperlanternsdriftnow\n"));
         {
             auto w = makeWindow();
             w->move(17, 19);
@@ -314,7 +313,7 @@ private slots:
 
     void stateThatCannotBeWrittenIsReported()
     {
-        write(QStringLiteral("SETTINGS.INI"), "[Form1]\nLanguage=uk\n; " + QByteArray(8000, 'z') + "\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[Form1]\nLanguage=uk\n; " + QByteArray(8000, 'z') + "\n"));
         const QByteArray before = [this] {
             QFile f(path(QStringLiteral("SETTINGS.INI")));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -342,7 +341,7 @@ private slots:
 
     void maximizedWindowKeepsSavedGeometry()
     {
-        write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=5\nTop=6\nHeight=300\nWidth=400\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[FormGovQry]\nLeft=5\nTop=6\nHeight=300\nWidth=400\n"));
         {
             auto w = makeWindow();
             w->showMaximized();
@@ -393,7 +392,7 @@ private slots:
     void loadDispatchIsCaseSensitive()
     {
         QFETCH(QString, name);
-        write(name, "12345678;1;2\n87654321\n");
+        QVERIFY(write(name, "12345678;1;2\n87654321\n"));
         auto w = makeWindow();
         TFormGovQry::presetNextOpenFileName(path(name));
         w->SpeedButton4Click();

@@ -149,61 +149,57 @@ private slots:
         QVERIFY(!db.isConnected());
     }
 
+    // baza: "{db}" is a fresh database, "{folder}" the fixture's folder; server: "{server}" is the
+    // test server. content, when given, is written to baza first (a file that is no database).
     void failures_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("needsServer");
-        QTest::newRow("missing file, embedded") << "missing-embedded" << false;
-        QTest::newRow("missing folder, embedded") << "missing-folder" << false;
-        QTest::newRow("missing file, server") << "missing-server" << true;
-        QTest::newRow("wrong password, server") << "wrong-password" << true;
-        QTest::newRow("nothing listens on the port") << "stopped-server" << false;
-        QTest::newRow("server text with a port that is no number") << "bad-port" << false;
-        QTest::newRow("held open by another process, embedded") << "held-embedded" << false;
-        QTest::newRow("held open by another process, server") << "held-server" << true;
-        QTest::newRow("not a database") << "not-a-database" << false;
-        QTest::newRow("empty path") << "empty" << false;
+        QTest::addColumn<QString>("baza");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QByteArray>("content");
+        const QString db = QStringLiteral("{db}");
+        const QString server = QStringLiteral("{server}");
+        const QString absent = QStringLiteral("{folder}absent.fdb");
+        QTest::newRow("missing file, embedded") << absent << QString() << false << false << QByteArray();
+        QTest::newRow("missing folder, embedded")
+            << QStringLiteral("{folder}no such folder/db/Zvit.fdb") << QString() << false << false << QByteArray();
+        QTest::newRow("missing file, server") << absent << server << false << false << QByteArray();
+        QTest::newRow("wrong password, server") << db << server << true << false << QByteArray();
+        QTest::newRow("nothing listens on the port")
+            << db << QStringLiteral("127.0.0.1/1") << false << false << QByteArray();
+        QTest::newRow("server text with a port that is no number")
+            << db << QStringLiteral("127.0.0.1/port") << false << false << QByteArray();
+        QTest::newRow("held open by another process, embedded") << db << QString() << false << true << QByteArray();
+        QTest::newRow("held open by another process, server") << db << server << false << true << QByteArray();
+        QTest::newRow("not a database")
+            << QStringLiteral("{folder}text.fdb") << QString() << false << false << QByteArray("this is no database\n");
+        QTest::newRow("empty path") << QString() << QString() << false << false << QByteArray();
     }
 
     void failures()
     {
-        QFETCH(QString, kind);
-        QFETCH(bool, needsServer);
-        if (needsServer && !FirebirdFixture::serverRunning())
+        QFETCH(QString, baza);
+        QFETCH(QString, server);
+        QFETCH(bool, wrongPassword);
+        QFETCH(bool, held);
+        QFETCH(QByteArray, content);
+        if (server == QLatin1String("{server}") && !FirebirdFixture::serverRunning())
             QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
         FirebirdFixture fb;
         QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
         const QString path = fb.createDatabase();
         QVERIFY2(!path.isEmpty(), qPrintable(fb.errorString()));
 
-        QString password = FirebirdFixture::password();
-        QString baza = path;
-        QString server;
-        if (kind == QLatin1String("missing-embedded")) {
-            baza = fb.folder() + QStringLiteral("absent.fdb");
-        } else if (kind == QLatin1String("missing-folder")) {
-            baza = fb.folder() + QStringLiteral("no such folder/db/Zvit.fdb");
-        } else if (kind == QLatin1String("missing-server")) {
-            baza = fb.folder() + QStringLiteral("absent.fdb");
-            server = FirebirdFixture::serverAddress();
-        } else if (kind == QLatin1String("wrong-password")) {
-            password = QStringLiteral("not-the-password");
-            server = FirebirdFixture::serverAddress();
-        } else if (kind == QLatin1String("stopped-server")) {
-            server = QStringLiteral("127.0.0.1/1");
-        } else if (kind == QLatin1String("bad-port")) {
-            server = QStringLiteral("127.0.0.1/port");
-        } else if (kind.startsWith(QLatin1String("held-"))) {
+        baza.replace(QLatin1String("{db}"), path).replace(QLatin1String("{folder}"), fb.folder());
+        server.replace(QLatin1String("{server}"), FirebirdFixture::serverAddress());
+        const QString password = wrongPassword ? QStringLiteral("not-the-password") : FirebirdFixture::password();
+        if (held)
             QVERIFY2(fb.holdOpen(path), qPrintable(fb.errorString()));
-            if (kind == QLatin1String("held-server"))
-                server = FirebirdFixture::serverAddress();
-        } else if (kind == QLatin1String("not-a-database")) {
-            baza = fb.folder() + QStringLiteral("text.fdb");
+        if (!content.isEmpty()) {
             QFile f(baza);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("this is no database\n");
-        } else if (kind == QLatin1String("empty")) {
-            baza.clear();
+            QCOMPARE(f.write(content), content.size());
         }
 
         MedocDatabase db(password);
@@ -216,7 +212,7 @@ private slots:
 
         // The database is untouched by the failed attempt: once free, it opens.
         fb.releaseHold();
-        if (kind.startsWith(QLatin1String("held-"))) {
+        if (held) {
             const QString again = connectError(db);
             QVERIFY2(again.isEmpty(), qPrintable(again));
             QCOMPARE(cardCount(db), 0);

@@ -70,13 +70,10 @@ private:
         }
     };
 
-    static void verifyFailureMessage(const FakeInteraction &ui, int index)
+    static FakeInteraction::Shown failureMessage()
     {
-        QVERIFY(ui.dialogs.size() > index);
-        QCOMPARE(ui.dialogs.at(index).caption, QStringLiteral("Попередження"));
-        QCOMPARE(ui.dialogs.at(index).text, QStringLiteral("Не вдалося підключитися до бази даних."));
-        QCOMPARE(ui.dialogs.at(index).kind, DialogKind::Error);
-        QCOMPARE(ui.dialogs.at(index).buttons, buttonBit(DialogButton::OK));
+        return {QStringLiteral("Попередження"), QStringLiteral("Не вдалося підключитися до бази даних."),
+                DialogKind::Error, buttonBit(DialogButton::OK)};
     }
 
     static int attempts(const FakeInteraction &ui) { return int(ui.sleeps.count(100)); }
@@ -275,7 +272,7 @@ private slots:
         QCOMPARE(attempts(rig.ui), expectedAttempts);
         QCOMPARE(windows, 0);
         QCOMPARE(rig.ui.dialogs.size(), 1);
-        verifyFailureMessage(rig.ui, 0);
+        QCOMPARE(rig.ui.dialogs.value(0), failureMessage());
         QCOMPARE(rig.iniBytes(), before);
     }
 
@@ -326,7 +323,7 @@ private slots:
         QCOMPARE(serverSeen, QStringLiteral("/3050"));
         QVERIFY(rig.unreachable);
         QCOMPARE(attempts(rig.ui), 11);
-        verifyFailureMessage(rig.ui, 0);
+        QCOMPARE(rig.ui.dialogs.value(0), failureMessage());
         QCOMPARE(rig.iniBytes(), before);
     }
 
@@ -393,7 +390,7 @@ private slots:
         QCOMPARE(attempts(rig.ui), 22);
         QVERIFY(rig.unreachable);
         QCOMPARE(rig.ui.dialogs.size(), 1);
-        verifyFailureMessage(rig.ui, 0);
+        QCOMPARE(rig.ui.dialogs.value(0), failureMessage());
         QCOMPARE(rig.iniBytes(), before);
     }
 
@@ -470,7 +467,7 @@ private slots:
         QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Blocked);
         QVERIFY(rig.unreachable);
         QCOMPARE(rig.ui.dialogs.size(), 2);
-        verifyFailureMessage(rig.ui, 0);
+        QCOMPARE(rig.ui.dialogs.value(0), failureMessage());
         QCOMPARE(rig.ui.dialogs.at(1).text, rig.ui.dialogs.at(0).text);
         QCOMPARE(rig.ui.dialogs.at(1).caption, QStringLiteral("Попередження"));
         QCOMPARE(rig.ui.dialogs.at(1).kind, DialogKind::Error);

@@ -66,13 +66,10 @@ private:
         Rig() { lng.load(QStringLiteral("uk")); }
     };
 
-    static void verifyCloseMessage(const FakeInteraction &ui, DialogKind kind)
+    static FakeInteraction::Shown closeMessage(DialogKind kind)
     {
-        QCOMPARE(ui.dialogs.size(), 1);
-        QCOMPARE(ui.dialogs.at(0).caption, QStringLiteral("Попередження"));
-        QCOMPARE(ui.dialogs.at(0).text, QStringLiteral("Для продовження роботи закрийте M.E.Doc."));
-        QCOMPARE(ui.dialogs.at(0).kind, kind);
-        QCOMPARE(ui.dialogs.at(0).buttons, buttonBit(DialogButton::OK));
+        return {QStringLiteral("Попередження"), QStringLiteral("Для продовження роботи закрийте M.E.Doc."), kind,
+                buttonBit(DialogButton::OK)};
     }
 
 private slots:
@@ -147,7 +144,8 @@ private slots:
         QCOMPARE(rig.unreachable, unreachableBefore);
         QVERIFY(rig.ui.sleeps.isEmpty());
         QCOMPARE(rig.ui.marqueeShown, 0);
-        verifyCloseMessage(rig.ui, DialogKind::Information);
+        QCOMPARE(rig.ui.dialogs.size(), 1);
+        QCOMPARE(rig.ui.dialogs.at(0), closeMessage(DialogKind::Information));
     }
 
     void mixedCaseTitleDoesNotStopRetries()
@@ -178,7 +176,8 @@ private slots:
         QCOMPARE(MedocBlocksDatabase(rig.link), DatabaseGate::Blocked);
         QCOMPARE(rig.unreachable, unreachableBefore);
         QVERIFY(rig.ui.sleeps.isEmpty());
-        verifyCloseMessage(rig.ui, DialogKind::Information);
+        QCOMPARE(rig.ui.dialogs.size(), 1);
+        QCOMPARE(rig.ui.dialogs.at(0), closeMessage(DialogKind::Information));
     }
 
     // The lowest of the matching windows is asked to close; others are left alone.
@@ -235,7 +234,8 @@ private slots:
         QCOMPARE(ui.dialogs.size(), 1);
         if (outcome == QLatin1String("ask")) {
             QVERIFY(!ok);
-            verifyCloseMessage(ui, DialogKind::Confirmation);
+            QCOMPARE(ui.dialogs.size(), 1);
+            QCOMPARE(ui.dialogs.at(0), closeMessage(DialogKind::Confirmation));
             QCOMPARE(medoc->state(), QProcess::Running);
             QVERIFY(ui.sleeps.isEmpty());
         } else {

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
@@ -13,11 +14,9 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    QCOMPARE(f.write(bytes), bytes.size());
+    return writeTestFile(path, bytes);
 }
 
 QByteArray readBytes(const QString &path)
@@ -168,7 +167,7 @@ void TestIniFile::read()
     QFETCH(QVariant, def);
     QFETCH(QVariant, expected);
 
-    writeBytes(iniPath(), content);
+    QVERIFY(writeBytes(iniPath(), content));
     const IniFile ini(iniPath());
     if (type == u"string")
         QCOMPARE(ini.readString(section, key, def.toString()), expected.toString());
@@ -203,13 +202,13 @@ void TestIniFile::sections()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, expected);
-    writeBytes(iniPath(), content);
+    QVERIFY(writeBytes(iniPath(), content));
     QCOMPARE(IniFile(iniPath()).sections(), expected);
 }
 
 void TestIniFile::sectionExists()
 {
-    writeBytes(iniPath(), "[Firm One]\n[Фірма]\n[]\n");
+    QVERIFY(writeBytes(iniPath(), "[Firm One]\n[Фірма]\n[]\n"));
     const IniFile ini(iniPath());
     QVERIFY(ini.sectionExists(u"Firm One"_qs));
     QVERIFY(ini.sectionExists(u"FIRM one"_qs));
@@ -323,7 +322,7 @@ void TestIniFile::write()
     QFETCH(QString, value);
     QFETCH(QByteArray, after);
 
-    writeBytes(iniPath(), before);
+    QVERIFY(writeBytes(iniPath(), before));
     {
         IniFile ini(iniPath());
         ini.writeString(section, key, value);
@@ -357,7 +356,7 @@ void TestIniFile::writeIgnored()
     QFETCH(QString, section);
     QFETCH(QString, key);
     const QByteArray before("[a]\nk=1\n");
-    writeBytes(iniPath(), before);
+    QVERIFY(writeBytes(iniPath(), before));
     {
         IniFile ini(iniPath());
         ini.writeString(section, key, u"v"_qs);
@@ -390,7 +389,7 @@ void TestIniFile::writeTypedValues()
 
 void TestIniFile::severalWritesInOneObject()
 {
-    writeBytes(iniPath(), "[a]\nx=1\n");
+    QVERIFY(writeBytes(iniPath(), "[a]\nx=1\n"));
     IniFile ini(iniPath());
     ini.writeString(u"b"_qs, u"k"_qs, u"1"_qs);
     ini.writeString(u"B"_qs, u"K"_qs, u"2"_qs);
@@ -404,11 +403,11 @@ void TestIniFile::severalWritesInOneObject()
 
 void TestIniFile::unchangedWriteLeavesFileAlone()
 {
-    writeBytes(iniPath(), "[a]\nk = same\n");
+    QVERIFY(writeBytes(iniPath(), "[a]\nk = same\n"));
     IniFile ini(iniPath());
     ini.writeString(u"A"_qs, u"K"_qs, u"same"_qs);
     // Someone else changes the file meanwhile; a save with nothing new must not undo that.
-    writeBytes(iniPath(), "[a]\nk=theirs\n");
+    QVERIFY(writeBytes(iniPath(), "[a]\nk=theirs\n"));
     QVERIFY(ini.save());
     QCOMPARE(readBytes(iniPath()), QByteArray("[a]\nk=theirs\n"));
 }
@@ -418,7 +417,7 @@ void TestIniFile::saveTwiceWritesOnce()
     IniFile ini(iniPath());
     ini.writeString(u"a"_qs, u"k"_qs, u"v"_qs);
     QVERIFY(ini.save());
-    writeBytes(iniPath(), "[a]\nk=theirs\n");
+    QVERIFY(writeBytes(iniPath(), "[a]\nk=theirs\n"));
     QVERIFY(ini.save());
     QCOMPARE(readBytes(iniPath()), QByteArray("[a]\nk=theirs\n"));
 }
@@ -427,7 +426,7 @@ void TestIniFile::saveIntoFolderTargetFails()
 {
     // Something unreadable stands where the file should be: it must never be replaced.
     QVERIFY(QDir(m_dir->path()).mkdir(u"FIRM_SETTINGS.INI"_qs));
-    writeBytes(iniPath() + u"/keep"_qs, "keep me");
+    QVERIFY(writeBytes(iniPath() + u"/keep"_qs, "keep me"));
     IniFile ini(iniPath());
     QVERIFY(ini.sections().isEmpty());
     ini.writeString(u"a"_qs, u"k"_qs, u"v"_qs);
@@ -448,7 +447,7 @@ void TestIniFile::saveWithoutParentFolderFails()
 void TestIniFile::saveInReadOnlyFolderKeepsFile()
 {
     const QByteArray before("[a]\nk=1\n");
-    writeBytes(iniPath(), before);
+    QVERIFY(writeBytes(iniPath(), before));
     QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     {
         QFile probe(m_dir->filePath(u"probe"_qs));
@@ -486,7 +485,7 @@ void TestIniFile::fullDiskDuringSaveKeepsOldFile()
     QVERIFY2(!prlimit.isEmpty(), "prlimit (util-linux) is needed");
     QByteArray before("; firms\n[a]\nk=1\n");
     before += QByteArray(2000, 'z') + "=filler\n";
-    writeBytes(iniPath(), before);
+    QVERIFY(writeBytes(iniPath(), before));
 
     // The file size limit stands in for a full disk: writes past it fail with EFBIG.
     QProcess p;
@@ -513,7 +512,7 @@ void TestIniFile::killedDuringSaveKeepsOldFile()
     const QString prlimit = QStandardPaths::findExecutable(u"prlimit"_qs);
     QVERIFY2(!prlimit.isEmpty(), "prlimit (util-linux) is needed");
     const QByteArray before("[a]\nk=1\n[b]\nm=2\n");
-    writeBytes(iniPath(), before);
+    QVERIFY(writeBytes(iniPath(), before));
 
     // Crossing the limit without handling SIGXFSZ kills the writer in the middle of the write.
     QProcess p;
@@ -527,7 +526,7 @@ void TestIniFile::killedDuringSaveKeepsOldFile()
 
 void TestIniFile::saveLeavesNoStrayFilesAndKeepsPermissions()
 {
-    writeBytes(iniPath(), "[a]\nk=1\n");
+    QVERIFY(writeBytes(iniPath(), "[a]\nk=1\n"));
     const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QVERIFY(QFile::setPermissions(iniPath(), perms));
     IniFile ini(iniPath());
@@ -544,7 +543,7 @@ void TestIniFile::symlinkedFileIsWrittenThrough()
 {
     // An administrator may link one shared firm file into several installs.
     const QString target = m_dir->filePath(u"shared.ini"_qs);
-    writeBytes(target, "[a]\nk=1\n");
+    QVERIFY(writeBytes(target, "[a]\nk=1\n"));
     QVERIFY(QFile::link(target, iniPath()));
     IniFile ini(iniPath());
     QCOMPARE(ini.readString(u"a"_qs, u"k"_qs, QString()), u"1"_qs);
@@ -593,7 +592,7 @@ void TestIniFile::badInput_data()
 void TestIniFile::badInput()
 {
     QFETCH(QByteArray, content);
-    writeBytes(iniPath(), content);
+    QVERIFY(writeBytes(iniPath(), content));
     {
         IniFile ini(iniPath());
         const QStringList names = ini.sections();
@@ -611,7 +610,7 @@ void TestIniFile::badInput()
 void TestIniFile::longValueReadsWhole()
 {
     const QByteArray value(3 * 1024 * 1024, 'a');
-    writeBytes(iniPath(), "[s]\nk=" + value + "\nnext=1\n");
+    QVERIFY(writeBytes(iniPath(), "[s]\nk=" + value + "\nnext=1\n"));
     const IniFile ini(iniPath());
     QCOMPARE(ini.readString(u"s"_qs, u"k"_qs, QString()).toLatin1(), value);
     QCOMPARE(ini.readInteger(u"s"_qs, u"next"_qs, 0), 1);

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "settings/PasswordCodec.h"
 
 #include <QFile>
@@ -44,11 +45,9 @@ Run runTool(const QString &program, const QStringList &args, const QByteArray &i
     return run;
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    QCOMPARE(f.write(bytes), bytes.size());
+    return writeTestFile(path, bytes);
 }
 
 } // namespace
@@ -140,8 +139,8 @@ void TestSettingsTool::onlyFirstLineIsRead()
 void TestSettingsTool::passPhraseFromSettingsFile()
 {
     const QString phrase = u"quietharborlampsglowed"_qs;
-    writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs),
-               "[Form1]\r\nPassPhrase=" + phrase.toUtf8() + "\r\n");
+    QVERIFY(writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs),
+               "[Form1]\r\nPassPhrase=" + phrase.toUtf8() + "\r\n"));
 
     const Run enc = runTool(tool(), {u"encrypt"_qs}, "секрет\n", m_dir->path());
     QCOMPARE(enc.exitCode, 0);
@@ -162,7 +161,7 @@ void TestSettingsTool::passPhraseFromOwnFolder()
     QVERIFY(QFile::copy(tool(), copy));
     QVERIFY(QFile::setPermissions(copy, QFile::permissions(tool())));
     const QString phrase = u"quietharborlampsglowed"_qs;
-    writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs), "[Form1]\nPassPhrase=" + phrase.toUtf8() + "\n");
+    QVERIFY(writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs), "[Form1]\nPassPhrase=" + phrase.toUtf8() + "\n"));
 
     const Run enc = runTool(copy, {u"encrypt"_qs}, "own folder\n", QString());
     QCOMPARE(enc.exitCode, 0);
@@ -201,7 +200,7 @@ void TestSettingsTool::keyBits()
     QFETCH(QString, stored);
     QFETCH(PasswordKeyBits, expected);
     if (!settingsLine.isEmpty())
-        writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs), "[Form1]\r\n" + settingsLine + "\r\n");
+        QVERIFY(writeBytes(m_dir->filePath(u"SETTINGS.INI"_qs), "[Form1]\r\n" + settingsLine + "\r\n"));
 
     const Run dec = runTool(tool(), option + QStringList{u"decrypt"_qs, stored}, QByteArray(),
                             m_dir->path());

@@ -1,9 +1,10 @@
 #include "medoc/MedocInstall.h"
 #include "platform/TamblinError.h"
 #include "settings/forms/TFormSetting.h"
-#include "shell/AppContext.h"
+#include "settings/SessionContext.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
+#include "support/SessionFixture.h"
 #include "support/FirebirdFixture.h"
 
 #include <QCheckBox>
@@ -73,22 +74,19 @@ private:
     QString folder() const { return m_ctx->ProgramFolder; }
     void writeFirmFile(const QByteArray &data);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppContext> m_ctx;
-    std::unique_ptr<FakeInteraction> m_ui;
+    std::unique_ptr<SessionFixture<SessionContext>> m_fx;
+    SessionContext *m_ctx = nullptr;
+    FakeInteraction *m_ui = nullptr;
     std::unique_ptr<TFormSetting> m_form;
     bool m_remote = false;
 };
 
 void TestFormSetting::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_ui = std::make_unique<FakeInteraction>();
-    m_ctx = std::make_unique<AppContext>();
-    m_ctx->lang.load(QStringLiteral("uk"));
-    m_ctx->ui = m_ui.get();
-    m_ctx->ProgramFolder = m_dir->path() + QLatin1Char('/');
+    m_fx = std::make_unique<SessionFixture<SessionContext>>();
+    QVERIFY(m_fx->isValid());
+    m_ctx = &m_fx->ctx;
+    m_ui = &m_fx->ui;
     m_ctx->settings.dbPassword = FirebirdFixture::password();
     m_ctx->firmName = QStringLiteral("Firm A");
     m_ctx->Connect.FirmName = QStringLiteral("Firm A");
@@ -103,9 +101,7 @@ void TestFormSetting::init()
 void TestFormSetting::cleanup()
 {
     m_form.reset();
-    m_ctx.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_fx.reset();
 }
 
 void TestFormSetting::writeFirmFile(const QByteArray &data)

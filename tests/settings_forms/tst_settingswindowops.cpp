@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "settings/SettingsWindowOps.h"
 
 #include <QDir>
@@ -24,11 +25,9 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-void writeAll(const QString &path, const QByteArray &data)
+[[nodiscard]] bool writeAll(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
+    return writeTestFile(path, data);
 }
 }
 
@@ -57,7 +56,7 @@ void TestSettingsWindowOps::saveTouchesOnlyThreeKeys()
     QFETCH(QByteArray, after);
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    writeAll(folder + QStringLiteral("FIRM_SETTINGS.INI"), before);
+    QVERIFY(writeAll(folder + QStringLiteral("FIRM_SETTINGS.INI"), before));
     QVERIFY(SettingsWindowOps::saveDatabaseKeys(folder, firm, QStringLiteral("C:\\New\\Zvit.fdb"),
                                                 QStringLiteral("srv/3051"), false));
     QCOMPARE(readAll(folder + QStringLiteral("FIRM_SETTINGS.INI")), after);
@@ -95,7 +94,7 @@ void TestSettingsWindowOps::geometry()
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     if (!ini.isEmpty())
-        writeAll(folder + QStringLiteral("SETTINGS.INI"), ini);
+        QVERIFY(writeAll(folder + QStringLiteral("SETTINGS.INI"), ini));
     const auto read = SettingsWindowOps::readGeometry(folder, QStringLiteral("FormSetting"));
     QCOMPARE(read.has_value(), saved);
     if (saved)

@@ -2,6 +2,7 @@
 
 #include "ui/Interaction.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QQueue>
 #include <QString>
@@ -19,6 +20,18 @@ public:
         QString text;
         DialogKind kind;
         DialogButtons buttons;
+
+        friend bool operator==(const Shown &, const Shown &) = default;
+        // For QCOMPARE's failure message.
+        friend char *toString(const Shown &shown)
+        {
+            return qstrdup(QStringLiteral("{\"%1\", \"%2\", kind %3, buttons %4}")
+                               .arg(shown.caption, shown.text)
+                               .arg(int(shown.kind))
+                               .arg(shown.buttons)
+                               .toUtf8()
+                               .constData());
+        }
     };
 
     DialogButton showMyDialog(const QString &caption, const QString &text, DialogKind kind,

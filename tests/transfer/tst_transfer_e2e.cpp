@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "SandboxRun.h"
 #include "platform/Desktop.h"
 #include "settings/IniFile.h"
@@ -31,11 +32,9 @@ private:
     QString m_scope;
 
     QString path(const QString &name) const { return m_program->filePath(name); }
-    void write(const QString &name, const QByteArray &content)
+    [[nodiscard]] bool write(const QString &name, const QByteArray &content)
     {
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
+        return writeTestFile(path(name), content);
     }
     static bool windowExists(const QString &title)
     {
@@ -125,14 +124,14 @@ private slots:
             + "/ezvit.exe\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(medocPassword, passPhrase).toUtf8()
             + "\nLogin_1c=buh\nPass_1c=" + EncryptSetting(onecPassword, passPhrase).toUtf8()
             + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n";
-        write(QStringLiteral("FIRM_SETTINGS.INI"), "; supplied by the administrator\n" + firmSection);
+        QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"), "; supplied by the administrator\n" + firmSection));
         const QByteArray settingsBefore = "[FormGovQry]\nLeft=10\nTop=20\nfirm_name=Інша\n[Form1]\nLanguage=uk\n";
-        write(QStringLiteral("SETTINGS.INI"), settingsBefore);
-        write(QStringLiteral("firm.txt"), "ТОВ \"Ромашка\"\r\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), settingsBefore));
+        QVERIFY(write(QStringLiteral("firm.txt"), "ТОВ \"Ромашка\"\r\n"));
         // Windows-1251: "ЄДРПОУ 1234-5678", a code with blanks, a date-like text, a tab-only
         // line (an empty row) and a blank line (skipped).
-        write(QStringLiteral("rows.txt"),
-              "\xAA\xC4\xD0\xCF\xCE\xD3 1234-5678\r\n 8765 4321 \r\n5.1.2016\r\n\t\r\n   \r\n");
+        QVERIFY(write(QStringLiteral("rows.txt"),
+              "\xAA\xC4\xD0\xCF\xCE\xD3 1234-5678\r\n 8765 4321 \r\n5.1.2016\r\n\t\r\n   \r\n"));
 
         m_tamblin = new QProcess;
         m_tamblin->setProcessEnvironment(environment());

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "SandboxRun.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
@@ -27,34 +28,34 @@ private:
     AppContext m_ctx;
     std::unique_ptr<TFormGovQry> m_window;
 
-    void writeFile(const QString &path, const QByteArray &content)
+    [[nodiscard]] bool writeFile(const QString &path, const QByteArray &content)
     {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
+        return writeTestFile(path, content);
     }
     // The program the firm's settings start: the stand-in itself, or a wrapper that starts it
     // with extra options of its own.
-    void makeWindow(const QString &edrpou, const QString &pathMedoc, const QByteArray &language = "uk")
+    [[nodiscard]] bool makeWindow(const QString &edrpou, const QString &pathMedoc, const QByteArray &language = "uk")
     {
-        writeFile(m_program->filePath(QStringLiteral("FIRM_SETTINGS.INI")),
-                  "[Firm]\nEDRPOU=" + edrpou.toUtf8() + "\nFiliya_Medoc=0\nPath_Medoc=" + pathMedoc.toUtf8()
-                      + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n");
-        writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")),
-                  "[Form1]\nLanguage=" + language + "\n[FormGovQry]\nLeft=0\nfirm_name=Firm\n");
+        if (!writeFile(m_program->filePath(QStringLiteral("FIRM_SETTINGS.INI")),
+                       "[Firm]\nEDRPOU=" + edrpou.toUtf8() + "\nFiliya_Medoc=0\nPath_Medoc=" + pathMedoc.toUtf8()
+                           + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n")
+            || !writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")),
+                          "[Form1]\nLanguage=" + language + "\n[FormGovQry]\nLeft=0\nfirm_name=Firm\n"))
+            return false;
         m_window = std::make_unique<TFormGovQry>(m_ctx, QStringList());
         StringGridModel &grid = m_window->queryGrid();
         grid.appendRows({{"1234-5678", "", "", "5.1.2016", ""}, {"87654322", "2400404102", "", "", "01.02.2016"}});
+        return true;
     }
-    void wrapStandIn(const QStringList &options)
+    [[nodiscard]] bool wrapStandIn(const QStringList &options)
     {
         const QString folder = m_sandbox->folder();
-        QVERIFY(QFile::rename(folder + QStringLiteral("/ezvit.exe"), folder + QStringLiteral("/ezvit-real.exe")));
-        writeFile(folder + QStringLiteral("/ezvit.exe"),
-                  "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit-real.exe\" " + options.join(QLatin1Char(' ')).toUtf8()
-                      + " \"$@\"\n");
-        QFile::setPermissions(folder + QStringLiteral("/ezvit.exe"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QFile::rename(folder + QStringLiteral("/ezvit.exe"), folder + QStringLiteral("/ezvit-real.exe"))
+               && writeFile(folder + QStringLiteral("/ezvit.exe"),
+                            "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit-real.exe\" "
+                                + options.join(QLatin1Char(' ')).toUtf8() + " \"$@\"\n")
+               && QFile::setPermissions(folder + QStringLiteral("/ezvit.exe"),
+                                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     // The stand-in's journal rows, read once its database is free: a crashed or closing
     // M.E.Doc may still hold it for a moment, as the program's own retries allow for.
@@ -128,7 +129,7 @@ private slots:
     void transferThroughTheButton()
     {
         QVERIFY2(m_sandbox->start() && m_sandbox->waitForServer(), qPrintable(m_sandbox->errorString()));
-        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe")));
         const int before = 1;  // the seed holds one journal entry
         m_ui.onDialog = [this] {
             if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних.")
@@ -154,7 +155,7 @@ private slots:
 
     void missingProgramIsReported()
     {
-        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe"));
+        QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe")));
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.size(), 1);
         QCOMPARE(m_ui.dialogs.at(0).text, QStringLiteral("Не вдалося запустити M.E.Doc. Перевірте налаштування."));
@@ -165,7 +166,7 @@ private slots:
     // Codes in error: one question before anything starts; No sends nothing, Yes goes on.
     void invalidCodesAskFirst()
     {
-        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe"));
+        QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/nothere/ezvit.exe")));
         StringGridModel &grid = m_window->queryGrid();
         grid.appendRows({{"87654321", "12"}, {"", "2400404109"}});
         const QString question = QStringLiteral("Рядків з неправильними кодами: 2.\r\n\r\nПередати все одно?");
@@ -187,8 +188,8 @@ private slots:
     // The program comes up slowly: the transfer polls until its server answers.
     void slowStartIsAwaited()
     {
-        wrapStandIn({QStringLiteral("--start-delay"), QStringLiteral("1500")});
-        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        QVERIFY(wrapStandIn({QStringLiteral("--start-delay"), QStringLiteral("1500")}));
+        QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe")));
         m_ui.onDialog = [this] {
             if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних."))
                 stopStartedStandIns();
@@ -219,7 +220,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, text);
         QVERIFY2(m_sandbox->start() && m_sandbox->waitForServer(), qPrintable(m_sandbox->errorString()));
-        makeWindow(QStringLiteral("99999999"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"), language);
+        QVERIFY(makeWindow(QStringLiteral("99999999"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"), language));
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.size(), 1);
         QCOMPARE(m_ui.dialogs.at(0).caption, caption);
@@ -233,8 +234,8 @@ private slots:
     // is entered into the journal, and the button works again afterwards.
     void standInKilledMidDocument()
     {
-        wrapStandIn({QStringLiteral("--crash-on"), QStringLiteral("Post")});
-        makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        QVERIFY(wrapStandIn({QStringLiteral("--crash-on"), QStringLiteral("Post")}));
+        QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe")));
         m_window->SpeedButton1Click();
         for (const FakeInteraction::Shown &d : std::as_const(m_ui.dialogs))
             QVERIFY(d.text != QStringLiteral("Запит створений."));

@@ -12,8 +12,6 @@ private slots:
     void initTestCase();
     void findsByPartOfTitle_data();
     void findsByPartOfTitle();
-    void titlesAreCutAt127Characters_data();
-    void titlesAreCutAt127Characters();
     void seesEveryWindowNotOnlyTheFirstMatch();
     void closedWindowIsNoLongerFound();
     void noDisplayFindsNothing();
@@ -42,24 +40,7 @@ void TestWindowSearch::findsByPartOfTitle_data()
     QTest::newRow("empty text") << sandbox << QString() << false;
     QTest::newRow("cyrillic") << onec << QStringLiteral("1С:Підприємство") << true;
     QTest::newRow("cyrillic case") << onec << QStringLiteral("1С:ПІДПРИЄМСТВО") << false;
-}
-
-void TestWindowSearch::findsByPartOfTitle()
-{
-    QFETCH(QString, windowTitle);
-    QFETCH(QString, search);
-    QFETCH(bool, found);
-    HelperWindow helper(windowTitle);
-    QVERIFY(helper.isReady());
-    QVERIFY(helper.waitListedAs(windowTitle));
-    QCOMPARE(IF_Run_Prog(search), found);
-}
-
-void TestWindowSearch::titlesAreCutAt127Characters_data()
-{
-    QTest::addColumn<QString>("windowTitle");
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<bool>("found");
+    // Titles are read up to 127 characters.
     const QString marker = QStringLiteral("M.E.DOC");
     QTest::newRow("ends at character 127") << QString(120, QLatin1Char('a')) + marker << marker << true;
     QTest::newRow("last letter beyond 127") << QString(121, QLatin1Char('a')) + marker << marker << false;
@@ -68,7 +49,7 @@ void TestWindowSearch::titlesAreCutAt127Characters_data()
     QTest::newRow("cyrillic fits") << QString(122, QChar(0x0416)) + QStringLiteral("Запит") << QStringLiteral("Запит") << true;
 }
 
-void TestWindowSearch::titlesAreCutAt127Characters()
+void TestWindowSearch::findsByPartOfTitle()
 {
     QFETCH(QString, windowTitle);
     QFETCH(QString, search);
