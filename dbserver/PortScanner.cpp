@@ -33,7 +33,7 @@ int PortScanner::clampTimeout(int timeoutMs)
 
 int PortScanner::timeoutFromSettings(const QString &programFolder)
 {
-    const IniFile ini(SettingsPath(programFolder));
+    const IniFile ini(settingsPath(programFolder));
     return clampTimeout(readSetting(ini, Keys::portTimeoutMs));
 }
 

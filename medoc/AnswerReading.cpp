@@ -18,7 +18,7 @@ namespace {
 // The server object of one operation, the firm selected; nullptr when M.E.Doc does not know it.
 AutomationPtr medocForFirm(const TConnect &c, const LanguageTable &lng, Interaction &ui)
 {
-    const MedocFirm firm = SelectMedocFirm(c, lng, ui);
+    const MedocFirm firm = selectMedocFirm(c, lng, ui);
     return firm.selected ? firm.app : nullptr;
 }
 
@@ -39,7 +39,7 @@ QString valueText(const AutomationPtr &field)
 
 bool atEnd(const AutomationPtr &cursor, const QString &member)
 {
-    return AutomationBool(cursor->get(member));
+    return automationBool(cursor->get(member));
 }
 
 bool isQueryParent(const QString &parentCode)
@@ -61,7 +61,7 @@ QList<QStringList> documentRows(const AutomationPtr &app, const QString &code, I
         for (const AutomationPtr &field : fields)
             row.append(valueText(field));
         result.append(row);
-        PumpWhenDue(sincePump, ui);
+        pumpWhenDue(sincePump, ui);
         rows->call(QStringLiteral("Next"));
     }
     document->call(QStringLiteral("Close"));
@@ -85,7 +85,7 @@ QString NextMonthStartText(const QDate &date)
     return MonthStartText(date.addMonths(1));
 }
 
-QDate ReadDayMonthYear(const QString &text, const LanguageTable &lng)
+QDate readDayMonthYear(const QString &text, const LanguageTable &lng)
 {
     QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
     if (!date.isValid())
@@ -95,18 +95,18 @@ QDate ReadDayMonthYear(const QString &text, const LanguageTable &lng)
     return date;
 }
 
-std::pair<QString, QString> AnswerPeriodTexts(const AnswerPeriod &p, const LanguageTable &lng)
+std::pair<QString, QString> answerPeriodTexts(const AnswerPeriod &p, const LanguageTable &lng)
 {
     if (p.monthMode) {
         if (p.monthIndex < 0 || p.monthIndex > 11)
             throw TamblinError(lng.lngNoSuchMonth.arg(p.monthIndex));
         const QString from = QStringLiteral("01.%1.").arg(p.monthIndex + 1, 2, 10, QLatin1Char('0')) + p.yearText;
-        return {from, NextMonthStartText(ReadDayMonthYear(from, lng))};
+        return {from, NextMonthStartText(readDayMonthYear(from, lng))};
     }
-    return {MonthStartText(ReadDayMonthYear(p.dateEdit1, lng)), MonthStartText(ReadDayMonthYear(p.dateEdit2, lng))};
+    return {MonthStartText(readDayMonthYear(p.dateEdit1, lng)), MonthStartText(readDayMonthYear(p.dateEdit2, lng))};
 }
 
-QString AnswerListFilter(const QString &from, const QString &to)
+QString answerListFilter(const QString &from, const QString &to)
 {
     return QStringLiteral("((PerDate >= '") + from + QStringLiteral("') and (PerDate <= '") + to
            + QStringLiteral("'))  and (CharCode = '") + QString::fromLatin1(kQueryFormCode) + QStringLiteral("') ");
@@ -116,12 +116,12 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
                     const LanguageTable &lng, Interaction &ui)
 {
     // A bad period fails before M.E.Doc is asked anything.
-    const auto [from, to] = AnswerPeriodTexts(p, lng);
+    const auto [from, to] = answerPeriodTexts(p, lng);
     QDate first;
     QDate last;
     if (!p.monthMode) {
-        first = ReadDayMonthYear(p.dateEdit1, lng);
-        last = ReadDayMonthYear(p.dateEdit2, lng);
+        first = readDayMonthYear(p.dateEdit1, lng);
+        last = readDayMonthYear(p.dateEdit2, lng);
     }
 
     const AutomationPtr app = medocForFirm(c, lng, ui);
@@ -130,7 +130,7 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
 
     // Built aside and handed over at the end, so an error half-way leaves the list whole.
     QList<AnswerEntry> entries;
-    const AutomationPtr list = app->callObject(QStringLiteral("documentsdataset"), {AnswerListFilter(from, to)});
+    const AutomationPtr list = app->callObject(QStringLiteral("documentsdataset"), {answerListFilter(from, to)});
     const QList<AutomationPtr> fields = fieldsOf(list, {"CODE", "IDPARENT", "CRTDATE"});
     QElapsedTimer sincePump;
     list->call(QStringLiteral("first"));
@@ -152,14 +152,14 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
                             + created;
             entries.append(entry);
         }
-        PumpWhenDue(sincePump, ui);
+        pumpWhenDue(sincePump, ui);
         list->call(QStringLiteral("next"));
     }
     answerList = entries;
     return true;
 }
 
-std::optional<QList<QStringList>> ReadCertificateRows(const TConnect &c, const QString &code,
+std::optional<QList<QStringList>> readCertificateRows(const TConnect &c, const QString &code,
                                                      const QString &parentCode, const LanguageTable &lng,
                                                      Interaction &ui)
 {

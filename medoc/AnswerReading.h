@@ -32,15 +32,15 @@ QString MonthStartText(const QDate &date);
 QString NextMonthStartText(const QDate &date);
 
 // A "dd.mm.yyyy" text (also "d.m.yyyy") as a date; throws TamblinError when it is no date.
-QDate ReadDayMonthYear(const QString &text, const LanguageTable &lng);
+QDate readDayMonthYear(const QString &text, const LanguageTable &lng);
 
 // The period's bounds for the document list: whole months, from the first day of the first
 // month to the first day of the month after (month mode) or of the last month (range mode).
 // Throws TamblinError for a month index outside 0..11 or a text that is no date.
-std::pair<QString, QString> AnswerPeriodTexts(const AnswerPeriod &p, const LanguageTable &lng);
+std::pair<QString, QString> answerPeriodTexts(const AnswerPeriod &p, const LanguageTable &lng);
 
 // The document list's filter for the query form between two period dates, both included.
-QString AnswerListFilter(const QString &from, const QString &to);
+QString answerListFilter(const QString &from, const QString &to);
 
 // Reads the firm's queries and answers of the period from M.E.Doc, in the order the document
 // list delivers them, captioned lng.lngQueryCaption or lng.lngAnswerCaption and the creation date; in range mode only documents created within the range (both end days
@@ -53,6 +53,6 @@ bool ReadAnswerList(const TConnect &c, const AnswerPeriod &p, QList<AnswerEntry>
 // neither empty nor "0") followed, for each row of the query whose EDRPOU none of the answer's
 // rows has, by a row of that EDRPOU, "0" and lng.lngNoTaxAnswer. nullopt when M.E.Doc cannot
 // select the firm. An error of M.E.Doc is thrown as TamblinError.
-std::optional<QList<QStringList>> ReadCertificateRows(const TConnect &c, const QString &code,
+std::optional<QList<QStringList>> readCertificateRows(const TConnect &c, const QString &code,
                                                      const QString &parentCode, const LanguageTable &lng,
                                                      Interaction &ui);

@@ -162,7 +162,7 @@ bool TryConnectOnce(MedocDatabase &db, const TConnect &c, Interaction &ui)
 void ConnectWithRetries(MedocLink &link)
 {
     if (IF_Run_Prog(QStringLiteral("M.E.DOC"))) {
-        ShowCloseMedocMessage(link);
+        showCloseMedocMessage(link);
         return;
     }
     link.ui.processEvents();
@@ -183,7 +183,7 @@ void ConnectWithRetries(MedocLink &link)
     link.ui.hideMarquee();
 }
 
-void ShowCloseMedocMessage(const MedocLink &link)
+void showCloseMedocMessage(const MedocLink &link)
 {
     // A wait cursor left by the caller would contradict a message that asks the user to act.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {

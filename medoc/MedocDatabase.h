@@ -81,4 +81,4 @@ bool TryConnectOnce(MedocDatabase &db, const TConnect &c, Interaction &ui);
 void ConnectWithRetries(MedocLink &link);
 
 // "Close M.E.Doc first", over the main window.
-void ShowCloseMedocMessage(const MedocLink &link);
+void showCloseMedocMessage(const MedocLink &link);

@@ -7,7 +7,7 @@
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 
-bool AutomationBool(const QVariant &value)
+bool automationBool(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString) {
         const QString t = value.toString().trimmed();
@@ -16,14 +16,14 @@ bool AutomationBool(const QVariant &value)
     return value.toBool();
 }
 
-MedocFirm SelectMedocFirm(const TConnect &c, const LanguageTable &lng, Interaction &ui)
+MedocFirm selectMedocFirm(const TConnect &c, const LanguageTable &lng, Interaction &ui)
 {
     MedocFirm firm;
     firm.app = Automation::create(QString::fromLatin1(kMedocProgId));
     if (!firm.app)
         throw TamblinError(lng.lngMedocNotAnswering);
     ui.processEvents();
-    firm.selected = AutomationBool(firm.app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
+    firm.selected = automationBool(firm.app->call(QStringLiteral("selectfirm"), {c.EDRPOU, c.Filiya_Medoc}));
     firm.orgId = Automation::toText(firm.app->call(QStringLiteral("SeekOrg"), {c.EDRPOU, c.Filiya_Medoc}));
     ui.processEvents();
     return firm;

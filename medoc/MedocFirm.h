@@ -13,7 +13,7 @@ struct TConnect;
 inline constexpr const char *kQueryRowFields[] = {"TAB1_A1", "TAB1_A2", "TAB1_A3", "TAB1_A4", "TAB1_A5"};
 
 // A server's answer "taken as boolean", as a variant conversion does it.
-bool AutomationBool(const QVariant &value);
+bool automationBool(const QVariant &value);
 
 // Every document operation begins the same way: its own server object, the firm selected by
 // EDRPOU and branch, and the firm's organisation id. Throws, with lng's text, when no server
@@ -24,4 +24,4 @@ struct MedocFirm
     bool selected = false;  // selectfirm's answer: false means M.E.Doc does not know the firm
     QString orgId;          // SeekOrg's answer
 };
-MedocFirm SelectMedocFirm(const TConnect &c, const LanguageTable &lng, Interaction &ui);
+MedocFirm selectMedocFirm(const TConnect &c, const LanguageTable &lng, Interaction &ui);

@@ -107,16 +107,16 @@ bool isRemoteSession(const MedocLink &link)
     return link.remoteSession ? link.remoteSession() : Desktop::isRemoteSession();
 }
 
-void ReloadDatabaseKeys(MedocLink &link)
+void reloadDatabaseKeys(MedocLink &link)
 {
-    const IniFile ini(FirmSettingsPath(link.programFolder));
+    const IniFile ini(firmSettingsPath(link.programFolder));
     link.connect.Medoc_baza = readSetting(ini, Keys::medocBaza, link.firmName);
     link.connect.Medoc_server = readSetting(ini, Keys::medocServer, link.firmName);
 }
 
-bool SaveDatabaseKeys(const MedocLink &link)
+bool saveDatabaseKeys(const MedocLink &link)
 {
-    IniFile ini(FirmSettingsPath(link.programFolder));
+    IniFile ini(firmSettingsPath(link.programFolder));
     writeDatabaseKeys(ini, link.firmName, link.connect.Medoc_baza, link.connect.Medoc_server);
     // The detected values stay in memory either way, so the running operation goes on.
     return saveOrReport(ini, link.ui, link.lng);
@@ -134,7 +134,7 @@ void DetectMedocDatabase(MedocLink &link)
         c.Medoc_baza = medocLocalDatabase(c.Path_Medoc);
         c.Medoc_server.clear();
         if (tryConnect(link)) {
-            SaveDatabaseKeys(link);
+            saveDatabaseKeys(link);
             return;
         }
     }
@@ -145,7 +145,7 @@ void DetectMedocDatabase(MedocLink &link)
             link.showServerPathWindow();
         link.ui.processEvents();
         if (tryConnect(link)) {
-            SaveDatabaseKeys(link);
+            saveDatabaseKeys(link);
             return;
         }
     }
@@ -154,14 +154,14 @@ void DetectMedocDatabase(MedocLink &link)
         c.Medoc_baza = medocLocalDatabase(c.Path_Medoc);
         c.Medoc_server = GetComputerNameText() + port;
         if (tryConnect(link)) {
-            SaveDatabaseKeys(link);
+            saveDatabaseKeys(link);
             return;
         }
         if (link.showServerPathWindow)
             link.showServerPathWindow();
         link.ui.processEvents();
         if (tryConnect(link)) {
-            SaveDatabaseKeys(link);
+            saveDatabaseKeys(link);
             return;
         }
     }
@@ -171,7 +171,7 @@ void DetectMedocDatabase(MedocLink &link)
 
 void RecoverDatabaseLink(MedocLink &link)
 {
-    ReloadDatabaseKeys(link);
+    reloadDatabaseKeys(link);
     if (!link.connect.Medoc_baza.isEmpty())
         ConnectWithRetries(link);
     if (link.databaseUnreachable)
@@ -181,7 +181,7 @@ void RecoverDatabaseLink(MedocLink &link)
 DatabaseGate MedocBlocksDatabase(MedocLink &link)
 {
     if (IF_Run_Prog(QStringLiteral("M.E.DOC"))) {
-        ShowCloseMedocMessage(link);
+        showCloseMedocMessage(link);
         return DatabaseGate::Blocked;
     }
     link.ui.processEvents();

@@ -38,10 +38,10 @@ QString GetComputerNameText();
 
 bool isRemoteSession(const MedocLink &link);
 
-void ReloadDatabaseKeys(MedocLink &link);
+void reloadDatabaseKeys(MedocLink &link);
 // Writes Medoc_baza and Medoc_server of link.connect into the firm's section. A failed write is
 // reported to the user (general error report) and gives false; memory keeps the values.
-bool SaveDatabaseKeys(const MedocLink &link);
+bool saveDatabaseKeys(const MedocLink &link);
 
 void DetectMedocDatabase(MedocLink &link);
 void RecoverDatabaseLink(MedocLink &link);

@@ -77,12 +77,12 @@ void ReadMedocRegister(const TConnect &c, bool outgoing, const QString &kind, co
                         buttonBit(DialogButton::OK));
         return;
     }
-    const QDate from = ReadDayMonthYear(dateFrom, lng);
-    const QDate to = ReadDayMonthYear(dateTo, lng);
+    const QDate from = readDayMonthYear(dateFrom, lng);
+    const QDate to = readDayMonthYear(dateTo, lng);
     const RegisterFields names = RegisterFieldsOf(code, outgoing);
     const bool numberIsAnsi = qstrcmp(names.docNumber, "NUM") == 0;
 
-    const MedocFirm firm = SelectMedocFirm(c, lng, ui);
+    const MedocFirm firm = selectMedocFirm(c, lng, ui);
     const AutomationPtr provider = firm.app->callObject(QStringLiteral("GetPrimaryDocs"));
     if (!firm.selected)
         return;
@@ -93,7 +93,7 @@ void ReadMedocRegister(const TConnect &c, bool outgoing, const QString &kind, co
     // The register's field object follows its cursor: fetched once, read on every row.
     const AutomationPtr cardCode = fieldItem(reg->getObject(QStringLiteral("Fields")), "CARDCODE");
     QElapsedTimer sincePump;
-    while (!AutomationBool(reg->get(QStringLiteral("EOF")))) {
+    while (!automationBool(reg->get(QStringLiteral("EOF")))) {
         const QVariant card = cardCode->get(QStringLiteral("Value"));
         const AutomationPtr document = firm.app->callObject(QStringLiteral("opendocumentbycode"), {card, 0});
         const AutomationPtr fields = document->callObject(QStringLiteral("datasets"))->getObject(QStringLiteral("Fields"));
@@ -107,7 +107,7 @@ void ReadMedocRegister(const TConnect &c, bool outgoing, const QString &kind, co
         document->call(QStringLiteral("Close"));
         // Only a document read whole becomes a row.
         rows.append(row);
-        PumpWhenDue(sincePump, ui);
+        pumpWhenDue(sincePump, ui);
         reg->call(QStringLiteral("Next"));
     }
 }

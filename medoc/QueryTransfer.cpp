@@ -46,7 +46,7 @@ bool CreateQueryDocument(const QueryTable &table, const QString &exchangeDocId, 
                          QString &medocOrgId, const LanguageTable &lng, Interaction &ui,
                          DocumentProgress *progress)
 {
-    const MedocFirm firm = SelectMedocFirm(c, lng, ui);
+    const MedocFirm firm = selectMedocFirm(c, lng, ui);
     medocOrgId = firm.orgId;
     if (!firm.selected)
         return false;
@@ -243,7 +243,7 @@ void reachCheckpoint(MedocLink &link, const QString &point)
 
 } // namespace
 
-void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
+void transferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
                         QString &exchangeDocId)
 {
     const LanguageTable &l = link.lng;

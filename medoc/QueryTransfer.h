@@ -74,5 +74,5 @@ void RegisterPendingQueriesAtStart(MedocLink &link);
 // made, so that a transfer stopped anywhere in between (M.E.Doc failing, the database away,
 // the wait cancelled, the program killed) is finished by the next transfer or start.
 // medocOrgId and exchangeDocId keep their values for the rest of the run.
-void TransferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
+void transferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
                         QString &exchangeDocId);

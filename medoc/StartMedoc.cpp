@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-QStringList MedocLoginArguments(const TConnect &c)
+QStringList medocLoginArguments(const TConnect &c)
 {
     QStringList args;
     const auto add = [&args](const char *flag, const QString &value) {
@@ -35,7 +35,7 @@ bool StartMedoc(const TConnect &c, int pollMs, const LanguageTable &lng, Interac
     // Arguments go to the program as a list, never through a shell, so a password with blanks
     // or quotes reaches M.E.Doc as typed.
     if (c.Path_Medoc.isEmpty()
-        || !Desktop::startDetached(c.Path_Medoc, MedocLoginArguments(c), QFileInfo(c.Path_Medoc).absolutePath()))
+        || !Desktop::startDetached(c.Path_Medoc, medocLoginArguments(c), QFileInfo(c.Path_Medoc).absolutePath()))
         return false;
 
     // Shown while the started program comes up.

@@ -11,7 +11,7 @@ struct TConnect;
 inline constexpr char kMedocProgId[] = "medoc.ZApplication";
 
 // The login arguments in their fixed order, each only when its setting is not empty.
-QStringList MedocLoginArguments(const TConnect &c);
+QStringList medocLoginArguments(const TConnect &c);
 
 // Makes sure M.E.Doc runs and its automation server answers, starting Path_Medoc with the
 // firm's login when none answers, then asking again every pollMs until it does (no upper

@@ -101,7 +101,7 @@ void SelectDokum1C(const QString &kindText, const QString &startDate, const QStr
     c.ui.processEvents();
     QElapsedTimer sincePump;
     for (const TTSelectDokum &row : OneC::decodeRecords(result)) {
-        PumpWhenDue(sincePump, c.ui);
+        pumpWhenDue(sincePump, c.ui);
         rows.append(row);
     }
     c.ui.hideMarquee();

@@ -144,7 +144,7 @@ void WriteSelectionWindowState(IniFile &ini, const SelectionWindowState &s)
 void SaveSelectionWindowState(const QString &programFolder, const SelectionWindowState &state,
                               const LanguageTable &lng, Interaction &ui)
 {
-    IniFile ini(SettingsPath(programFolder));
+    IniFile ini(settingsPath(programFolder));
     WriteSelectionWindowState(ini, state);
     saveOrReport(ini, ui, lng);
 }

@@ -11,17 +11,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-QString FirmSettingsPath(const QString &programFolder)
+QString firmSettingsPath(const QString &programFolder)
 {
     return settingsFilePath(programFolder, SettingsFile::FirmSettings);
 }
 
-QString SettingsPath(const QString &programFolder)
+QString settingsPath(const QString &programFolder)
 {
     return settingsFilePath(programFolder, SettingsFile::Settings);
 }
 
-QString InstallingPath(const QString &programFolder)
+QString installingPath(const QString &programFolder)
 {
     return settingsFilePath(programFolder, SettingsFile::Installing);
 }
@@ -50,7 +50,7 @@ int RemoveStaleSaveFiles(const QString &programFolder, int minAgeSeconds)
 TConnect LoadFirmSettings(const QString &programFolder, const QString &firmName,
                           const QString &passPhrase, PasswordKeyBits keyBits)
 {
-    const IniFile ini(FirmSettingsPath(programFolder));
+    const IniFile ini(firmSettingsPath(programFolder));
     const auto text = [&](const SettingKey<QString> &k) { return readSetting(ini, k, firmName); };
     const auto password = [&](const SettingKey<QString> &k) {
         return DecryptSetting(text(k), passPhrase, keyBits);

@@ -6,9 +6,9 @@
 #include <QString>
 
 // Paths of the three settings files; programFolder ends with a separator.
-QString FirmSettingsPath(const QString &programFolder);
-QString SettingsPath(const QString &programFolder);
-QString InstallingPath(const QString &programFolder);
+QString firmSettingsPath(const QString &programFolder);
+QString settingsPath(const QString &programFolder);
+QString installingPath(const QString &programFolder);
 
 // A save writes "<file>.XXXXXX" beside the settings file and renames it over the file; a save
 // killed midway leaves that temporary file behind. This removes those of the three settings

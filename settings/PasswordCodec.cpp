@@ -57,7 +57,7 @@ bool isPrintableText(const QByteArray &bytes)
 
 } // namespace
 
-std::optional<PasswordKeyBits> ParsePasswordKeyBits(const QString &text)
+std::optional<PasswordKeyBits> parsePasswordKeyBits(const QString &text)
 {
     const QString t = text.trimmed().toLower();
     if (t == u"auto")

@@ -15,7 +15,7 @@
 enum class PasswordKeyBits { Auto, Bits128, Bits40 };
 
 // "128", "40" or "auto" (any letter case, blanks around ignored); nothing for anything else.
-std::optional<PasswordKeyBits> ParsePasswordKeyBits(const QString &text);
+std::optional<PasswordKeyBits> parsePasswordKeyBits(const QString &text);
 
 QString DecryptSetting(const QString &stored, const QString &passPhrase,
                        PasswordKeyBits bits = PasswordKeyBits::Auto);

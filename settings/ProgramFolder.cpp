@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-QString ProgramFolderPath()
+QString programFolderPath()
 {
     QString folder = qEnvironmentVariable("TAMBLIN_PROGRAM_FOLDER");
     if (folder.isEmpty()) {

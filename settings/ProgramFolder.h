@@ -5,4 +5,4 @@
 // The folder that holds the settings files, with a trailing '/': the executable's folder, or the
 // folder named by the environment variable TAMBLIN_PROGRAM_FOLDER for installs into read-only
 // folders.
-QString ProgramFolderPath();
+QString programFolderPath();

@@ -4,9 +4,9 @@
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 
-ProgramSettings ReadProgramSettings(const QString &programFolder)
+ProgramSettings readProgramSettings(const QString &programFolder)
 {
-    const IniFile ini(SettingsPath(programFolder));
+    const IniFile ini(settingsPath(programFolder));
     ProgramSettings settings;
     // An empty value is as good as none here: an empty pass phrase or code page is never meant.
     const auto text = [&](const SettingKey<QString> &k, const QString &def) {
@@ -19,7 +19,7 @@ ProgramSettings ReadProgramSettings(const QString &programFolder)
     for (int i = 1; i <= Keys::imageCount; ++i)
         settings.imageUrls.append(readSetting(ini, Keys::imageUrl(i)));
     settings.passwordKeyBits =
-        ParsePasswordKeyBits(readSetting(ini, Keys::passwordKeyBits)).value_or(PasswordKeyBits::Auto);
+        parsePasswordKeyBits(readSetting(ini, Keys::passwordKeyBits)).value_or(PasswordKeyBits::Auto);
     const int pollMs = readSetting(ini, Keys::medocStartPollMs);
     if (pollMs > 0)
         settings.medocStartPollMs = pollMs;

@@ -26,4 +26,4 @@ struct ProgramSettings
     int automationCallTimeoutMs = Keys::automationCallTimeoutMs.def;
 };
 
-ProgramSettings ReadProgramSettings(const QString &programFolder);
+ProgramSettings readProgramSettings(const QString &programFolder);

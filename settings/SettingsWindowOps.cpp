@@ -10,7 +10,7 @@ bool SettingsWindowOps::saveDatabaseKeys(const QString &programFolder, const QSt
                                          const QString &medocBaza, const QString &medocServer,
                                          bool autoCloseMedoc)
 {
-    IniFile ini(FirmSettingsPath(programFolder));
+    IniFile ini(firmSettingsPath(programFolder));
     writeDatabaseKeys(ini, firmName, medocBaza, medocServer);
     writeSetting(ini, Keys::autoCloseMedoc, autoCloseMedoc, firmName);
     return ini.save();
@@ -18,12 +18,12 @@ bool SettingsWindowOps::saveDatabaseKeys(const QString &programFolder, const QSt
 
 std::optional<QRect> SettingsWindowOps::readGeometry(const QString &programFolder, const QString &section)
 {
-    return readWindowGeometry(IniFile(SettingsPath(programFolder)), section);
+    return readWindowGeometry(IniFile(settingsPath(programFolder)), section);
 }
 
 bool SettingsWindowOps::writeGeometry(const QString &programFolder, const QString &section, const QRect &rect)
 {
-    IniFile ini(SettingsPath(programFolder));
+    IniFile ini(settingsPath(programFolder));
     writeWindowGeometry(ini, section, rect);
     return ini.save();
 }

@@ -16,7 +16,7 @@ AnswerTreeNode &nodeAt(AnswerTreeNode &root, const NodePath &path)
 
 }
 
-bool ParseAnswerCode(const QString &text, int &code)
+bool parseAnswerCode(const QString &text, int &code)
 {
     if (text.isEmpty())
         return false;
@@ -35,7 +35,7 @@ bool ParseAnswerCode(const QString &text, int &code)
     return true;
 }
 
-AnswerTreeNode BuildAnswerTree(const QList<AnswerEntry> &list, const QString &rootText)
+AnswerTreeNode buildAnswerTree(const QList<AnswerEntry> &list, const QString &rootText)
 {
     AnswerTreeNode root{rootText, 0, {}};
     // Depth-first order of nodes is the order of their paths, and paths never change once
@@ -45,9 +45,9 @@ AnswerTreeNode BuildAnswerTree(const QList<AnswerEntry> &list, const QString &ro
     for (const AnswerEntry &entry : list) {
         int code = 0;
         int parentCode = 0;
-        if (!ParseAnswerCode(entry.Code, code))
+        if (!parseAnswerCode(entry.Code, code))
             continue;
-        if (!entry.ParentCode.isEmpty() && !ParseAnswerCode(entry.ParentCode, parentCode))
+        if (!entry.ParentCode.isEmpty() && !parseAnswerCode(entry.ParentCode, parentCode))
             continue;
         const auto parent = firstNodeOf.constFind(parentCode);
         if (parent == firstNodeOf.constEnd())

@@ -21,7 +21,7 @@ struct AnswerTreeNode
 // such a node is dropped. An empty ParentCode counts as "0" (a query). An entry whose Code or
 // ParentCode is not a decimal integer (optional "-", digits only, no blanks, within int) is
 // dropped, and so are the entries below it.
-AnswerTreeNode BuildAnswerTree(const QList<AnswerEntry> &list, const QString &rootText);
+AnswerTreeNode buildAnswerTree(const QList<AnswerEntry> &list, const QString &rootText);
 
 // Code text as the tree reads it; false for anything but a plain decimal integer.
-bool ParseAnswerCode(const QString &text, int &code);
+bool parseAnswerCode(const QString &text, int &code);

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-AutomaticRunParameters ParseAutomaticRunParameters(const QStringList &parameters)
+AutomaticRunParameters parseAutomaticRunParameters(const QStringList &parameters)
 {
     AutomaticRunParameters p;
     if (parameters.size() < 2 || !parameters.at(0).startsWith(QLatin1String("-k"))
@@ -18,7 +18,7 @@ AutomaticRunParameters ParseAutomaticRunParameters(const QStringList &parameters
     return p;
 }
 
-QString ReadFirmFileName(const QString &firmFile)
+QString readFirmFileName(const QString &firmFile)
 {
     QFile file(firmFile);
     if (firmFile.isEmpty() || !file.open(QIODevice::ReadOnly))

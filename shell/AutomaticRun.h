@@ -12,8 +12,8 @@ struct AutomaticRunParameters
 };
 
 // parameters: the command line without the program name.
-AutomaticRunParameters ParseAutomaticRunParameters(const QStringList &parameters);
+AutomaticRunParameters parseAutomaticRunParameters(const QStringList &parameters);
 
 // First line of the firm file (UTF-8, else the system code page); empty when the file is missing,
 // unreadable or its first line is empty (the caller then stops without deleting anything).
-QString ReadFirmFileName(const QString &firmFile);
+QString readFirmFileName(const QString &firmFile);

@@ -94,7 +94,7 @@ void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
 void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
              const LanguageTable &lng, Interaction &ui)
 {
-    QList<QueryRow> rows = ReadCSVRows(fileName, lng, ui);
+    QList<QueryRow> rows = readCSVRows(fileName, lng, ui);
     loadedRows = std::move(rows);
     loadkg1(grid, loadedRows, ui);
 }
@@ -102,7 +102,7 @@ void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridMod
 void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
              const LanguageTable &lng, Interaction &ui)
 {
-    QList<QueryRow> rows = ReadTXTRows(fileName, lng, ui);
+    QList<QueryRow> rows = readTXTRows(fileName, lng, ui);
     loadedRows = std::move(rows);
     loadkg1(grid, loadedRows, ui);
 }
@@ -111,7 +111,7 @@ bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel
                          const QString &parentCode, const LanguageTable &lng, Interaction &ui)
 {
     // Read everything first: an error of M.E.Doc half-way leaves the grid as it was.
-    const std::optional<QList<QStringList>> rows = ReadCertificateRows(c, code, parentCode, lng, ui);
+    const std::optional<QList<QStringList>> rows = readCertificateRows(c, code, parentCode, lng, ui);
     if (!rows)
         return false;
     grid.clear();

@@ -31,7 +31,7 @@ void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
              StringGridModel &grid, const QString &scratchFolder, const LanguageTable &lng,
              Interaction &ui, const SpreadsheetPreview &preview);
 
-// Fills the grid with the rows ReadCertificateRows gives for document `code`. False when
+// Fills the grid with the rows readCertificateRows gives for document `code`. False when
 // M.E.Doc cannot select the firm: the grid is left as it was; on an error (thrown as
 // TamblinError) it is left as it was too.
 bool LoadCertificateRows(const TConnect &c, const QString &code, StringGridModel &grid,

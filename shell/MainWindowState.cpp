@@ -19,7 +19,7 @@ void writeWidths(IniFile &ini, const SettingKey<int> &k, const QList<int> &width
 }
 } // namespace
 
-MainWindowState ReadMainWindowState(const IniFile &ini, int sg1Columns, int sg2Columns)
+MainWindowState readMainWindowState(const IniFile &ini, int sg1Columns, int sg2Columns)
 {
     MainWindowState s;
     s.sg1ColWidths = QList<int>(sg1Columns, Keys::sg1ColWidths.def);
@@ -49,7 +49,7 @@ MainWindowState ReadMainWindowState(const IniFile &ini, int sg1Columns, int sg2C
     return s;
 }
 
-void WriteMainWindowState(IniFile &ini, const MainWindowState &s)
+void writeMainWindowState(IniFile &ini, const MainWindowState &s)
 {
     if (s.fullScreen) {
         writeSetting(ini, Keys::fullScreen, true);
@@ -68,7 +68,7 @@ void WriteMainWindowState(IniFile &ini, const MainWindowState &s)
     writeSetting(ini, Keys::rb2, s.rb2);
 }
 
-QStringList YearList(int currentYear)
+QStringList yearList(int currentYear)
 {
     QStringList years;
     for (int i = 0; i < 4; ++i)

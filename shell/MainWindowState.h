@@ -33,14 +33,14 @@ struct MainWindowState
 
 // Reads in the order the main window's creation does. When "Left" is missing or -1 nothing
 // else is read: every other value keeps its default, the language included.
-MainWindowState ReadMainWindowState(const IniFile &ini, int sg1Columns, int sg2Columns);
+MainWindowState readMainWindowState(const IniFile &ini, int sg1Columns, int sg2Columns);
 
 // Writes what the window's destruction writes; a maximized or minimized window stores
 // "FullScreen" = true and leaves the saved position and size alone.
-void WriteMainWindowState(IniFile &ini, const MainWindowState &state);
+void writeMainWindowState(IniFile &ini, const MainWindowState &state);
 
 // The month the certificates tab starts on (0 = January): the saved one, else today's.
 int StartMonthIndex(int savedMonth, const QDate &today);
 
 // The current year and the three before it, newest first.
-QStringList YearList(int currentYear);
+QStringList yearList(int currentYear);

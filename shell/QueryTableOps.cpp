@@ -57,7 +57,7 @@ void loadkg1(StringGridModel &grid, const QList<QueryRow> &loadedRows, Interacti
         if (sincePump.elapsed() >= PumpIntervalMs) {
             grid.appendRows(batch);
             batch.clear();
-            PumpWhenDue(sincePump, ui);
+            pumpWhenDue(sincePump, ui);
         }
     }
     grid.appendRows(batch);
@@ -75,7 +75,7 @@ QueryTable BuildQueryTable(const StringGridModel &grid, Interaction &ui)
         table.append({DigitsOnly(grid.cell(i, 0)), DigitsOnly(grid.cell(i, 1)),
                       DigitsOnly(grid.cell(i, 2)), NormaliseDate(grid.cell(i, 3)),
                       NormaliseDate(grid.cell(i, 4))});
-        PumpWhenDue(sincePump, ui);
+        pumpWhenDue(sincePump, ui);
     }
     return table;
 }

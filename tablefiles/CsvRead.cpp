@@ -29,7 +29,7 @@ QByteArray readFileBytes(const QString &fileName, const LanguageTable &lng)
     return bytes;
 }
 
-// Calls onLine for every line of text (see SplitLines).
+// Calls onLine for every line of text (see splitLines).
 template<typename OnLine>
 void forEachLine(QStringView text, OnLine onLine)
 {
@@ -73,10 +73,10 @@ void forEachFileLine(const QString &fileName, const LanguageTable &lng, Interact
     for (qsizetype from = 0; from < bytes.size();) {
         const qsizetype to = chunkEnd(bytes, from);
         const QString text = CodePage::toUnicode(bytes.sliced(from, to - from));
-        PumpWhenDue(sincePump, ui);
+        pumpWhenDue(sincePump, ui);
         forEachLine(text, [&](QStringView line) {
             onLine(line);
-            PumpWhenDue(sincePump, ui);
+            pumpWhenDue(sincePump, ui);
         });
         from = to;
     }
@@ -105,21 +105,21 @@ QueryRow cutCsvLine(QStringView line)
 
 } // namespace
 
-QList<QString> SplitLines(const QString &text)
+QList<QString> splitLines(const QString &text)
 {
     QList<QString> lines;
     forEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
-QList<QueryRow> ReadCSVRows(const QString &fileName, const LanguageTable &lng, Interaction &ui)
+QList<QueryRow> readCSVRows(const QString &fileName, const LanguageTable &lng, Interaction &ui)
 {
     QList<QueryRow> rows;
     forEachFileLine(fileName, lng, ui, [&](QStringView line) { rows.append(cutCsvLine(line)); });
     return rows;
 }
 
-QList<QueryRow> ReadTXTRows(const QString &fileName, const LanguageTable &lng, Interaction &ui)
+QList<QueryRow> readTXTRows(const QString &fileName, const LanguageTable &lng, Interaction &ui)
 {
     QList<QueryRow> rows;
     forEachFileLine(fileName, lng, ui, [&](QStringView line) {

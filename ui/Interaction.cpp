@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 
-bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui)
+bool pumpWhenDue(QElapsedTimer &sincePump, Interaction &ui)
 {
     if (sincePump.isValid() && sincePump.elapsed() < PumpIntervalMs)
         return false;

@@ -45,7 +45,7 @@ constexpr int PumpIntervalMs = 20;
 
 // Lets ui process events when sincePump is not started or PumpIntervalMs have passed since
 // it was, then restarts it. Returns whether it pumped.
-bool PumpWhenDue(QElapsedTimer &sincePump, Interaction &ui);
+bool pumpWhenDue(QElapsedTimer &sincePump, Interaction &ui);
 
 // The general error report: the busy indicator goes away and the message is shown as an error
 // with the caption "Помилка" (language table) and one OK button; the program goes on.

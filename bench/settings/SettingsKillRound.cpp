@@ -18,7 +18,7 @@ QString baza(int round)
 
 bool writeSettings(const QString &folder, int round)
 {
-    IniFile ini(SettingsPath(folder));
+    IniFile ini(settingsPath(folder));
     MainWindowState state;
     state.geometrySaved = true;
     state.left = round;
@@ -35,7 +35,7 @@ bool writeSettings(const QString &folder, int round)
     state.finishDate = QStringLiteral("28.%1.2016").arg(round % 12 + 1, 2, 10, QLatin1Char('0'));
     state.rb1 = round % 2 == 0;
     state.rb2 = !state.rb1;
-    WriteMainWindowState(ini, state);
+    writeMainWindowState(ini, state);
     return ini.save();
 }
 
@@ -48,12 +48,12 @@ bool writeFirmSettings(const QString &folder, int round)
 
 int settingsRound(const QString &folder)
 {
-    return IniFile(SettingsPath(folder)).readInteger(QStringLiteral("FormGovQry"), QStringLiteral("Left"), -1);
+    return IniFile(settingsPath(folder)).readInteger(QStringLiteral("FormGovQry"), QStringLiteral("Left"), -1);
 }
 
 int firmSettingsRound(const QString &folder)
 {
-    const QString value = IniFile(FirmSettingsPath(folder)).readString(firm, QStringLiteral("Medoc_baza"), QString());
+    const QString value = IniFile(firmSettingsPath(folder)).readString(firm, QStringLiteral("Medoc_baza"), QString());
     const qsizetype start = value.lastIndexOf(u'_');
     bool ok = false;
     const int round = start < 0 ? -1 : value.mid(start + 1).chopped(4).toInt(&ok);

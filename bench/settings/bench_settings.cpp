@@ -40,7 +40,7 @@ void BenchSettings::initTestCase()
         file += "AutoCloseMedoc=1\r\nServer_1c=srv\r\nBaza_1c=acc\r\nPath_1c=\r\n";
         file += "Login_1c=Admin\r\nPass_1c=" + pass + "\r\nTyp_1C=не использовать\r\n";
     }
-    QFile f(FirmSettingsPath(m_folder));
+    QFile f(firmSettingsPath(m_folder));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(file);
 }
@@ -58,7 +58,7 @@ void BenchSettings::writeOneKeyAndSave()
 {
     int n = 0;
     QBENCHMARK {
-        IniFile ini(FirmSettingsPath(m_folder));
+        IniFile ini(firmSettingsPath(m_folder));
         ini.writeString(m_lastFirm, u"Medoc_baza"_qs, u"D:\\db%1.fdb"_qs.arg(++n));
         QVERIFY(ini.save());
     }
@@ -76,7 +76,7 @@ void BenchSettings::decryptSetting()
 
 void BenchSettings::windowStateOnClose()
 {
-    const QString path = SettingsPath(m_folder);
+    const QString path = settingsPath(m_folder);
     int n = 0;
     QBENCHMARK {
         IniFile ini(path);

@@ -146,10 +146,10 @@ int main(int argc, char *argv[])
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         if (left.size() != fileNames.size())
             return fail(QStringLiteral("kill %1: files after the clean-up: %2").arg(kill).arg(left.join(u' ')));
-        [[maybe_unused]] const ProgramSettings programSettings = ReadProgramSettings(folder);
-        if (!IniFile(FirmSettingsPath(folder)).sections().contains(SettingsKillRound::firm))
+        [[maybe_unused]] const ProgramSettings programSettings = readProgramSettings(folder);
+        if (!IniFile(firmSettingsPath(folder)).sections().contains(SettingsKillRound::firm))
             return fail(QStringLiteral("kill %1: the firm is not listed").arg(kill));
-        const MainWindowState state = ReadMainWindowState(IniFile(SettingsPath(folder)), 5, 5);
+        const MainWindowState state = readMainWindowState(IniFile(settingsPath(folder)), 5, 5);
         if (rounds[0] >= 0 && (!state.geometrySaved || state.left != rounds[0] || state.firmName != SettingsKillRound::firm))
             return fail(QStringLiteral("kill %1: the window state does not read back").arg(kill));
         if (rounds[1] >= 0 && !LoadFirmSettings(folder, SettingsKillRound::firm, QString()).Medoc_baza.contains(
@@ -167,7 +167,7 @@ int main(int argc, char *argv[])
                 return fail(QStringLiteral("the program did not start within 10 s: ") + tamblin.errorString());
             // Its first showing writes AppHandle: then it is up.
             auto appHandle = [&] {
-                return IniFile(SettingsPath(folder)).readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), -1);
+                return IniFile(settingsPath(folder)).readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), -1);
             };
             QDeadlineTimer deadline(30000);
             bool ended = false;
@@ -183,7 +183,7 @@ int main(int argc, char *argv[])
                 return fail(QStringLiteral("kill %1: the program did not come up within 30 s%2").arg(kill).arg(why));
             ++programStarts;
             // AppHandle is the program's: later rounds are checked against the files as it left them.
-            IniFile settings(SettingsPath(folder));
+            IniFile settings(settingsPath(folder));
             settings.writeInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), -1);
             if (!settings.save() || !copyFiles(folder, seed))
                 return fail(QStringLiteral("reseeding after the program start"));

@@ -116,7 +116,7 @@ void TFormLoadFromIS::FormCreate()
     ui->SBMed->setChecked(true);
     ui->SB1C->setChecked(false);
     const SelectionWindowState s =
-        ReadSelectionWindowState(IniFile(SettingsPath(m_ctx.ProgramFolder)), ui->sg1->columnCount());
+        ReadSelectionWindowState(IniFile(settingsPath(m_ctx.ProgramFolder)), ui->sg1->columnCount());
     if (!s.geometrySaved) {
         move(0, 0);
     } else {

@@ -306,7 +306,7 @@ void TFormSetting::Button2Click()
     if (!SettingsWindowOps::saveDatabaseKeys(m_ctx.ProgramFolder, m_ctx.firmName, m_edit1->text(),
                                              m_edit2->text(), autoClose)) {
         // Nothing was written: the edits stay marked as unsaved.
-        throw TamblinError(cannotWriteFileText(m_ctx.lang, FirmSettingsPath(m_ctx.ProgramFolder)));
+        throw TamblinError(cannotWriteFileText(m_ctx.lang, firmSettingsPath(m_ctx.ProgramFolder)));
     }
     m_ctx.Connect.Medoc_baza = m_edit1->text();
     m_ctx.Connect.Medoc_server = m_edit2->text();

@@ -11,7 +11,7 @@
 void restoreWindowGeometry(QWidget &window, const QString &programFolder, const QString &section,
                            QSize designedSize)
 {
-    const std::optional<QRect> saved = readWindowGeometry(IniFile(SettingsPath(programFolder)), section);
+    const std::optional<QRect> saved = readWindowGeometry(IniFile(settingsPath(programFolder)), section);
     if (saved) {
         window.move(saved->topLeft());
         window.resize(saved->size());
@@ -24,7 +24,7 @@ void restoreWindowGeometry(QWidget &window, const QString &programFolder, const 
 
 bool saveWindowGeometry(const QWidget &window, const SessionContext &ctx, const QString &section)
 {
-    IniFile ini(SettingsPath(ctx.ProgramFolder));
+    IniFile ini(settingsPath(ctx.ProgramFolder));
     writeWindowGeometry(ini, section, QRect(window.pos(), window.size()));
     return saveOrReport(ini, *ctx.ui, ctx.lang);
 }

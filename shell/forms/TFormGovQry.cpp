@@ -139,7 +139,7 @@ void TFormGovQry::buildUi()
     for (int number : order) {
         QToolButton *image = toolButton(QStringLiteral("Image%1").arg(number), st->standardIcon(pictures.at(number - 1)));
         image->setCursor(Qt::PointingHandCursor);
-        connect(image, &QToolButton::clicked, this, [this, number] { ImageClick(number); });
+        connect(image, &QToolButton::clicked, this, [this, number] { imageClick(number); });
         m_images[number - 1] = image;
         bar->addWidget(image);
     }
@@ -309,25 +309,25 @@ void TFormGovQry::buildUi()
 void TFormGovQry::FormCreate()
 {
     m_ctx.NoDebug = true;
-    m_ctx.ProgramFolder = ProgramFolderPath();
+    m_ctx.ProgramFolder = programFolderPath();
     m_ctx.TempFolder = m_ctx.ProgramFolder + QStringLiteral("GQtmp");
     PrepareEmptyFolder(m_ctx.TempFolder);
     RemoveStaleSaveFiles(m_ctx.ProgramFolder);
-    m_ctx.settings = ReadProgramSettings(m_ctx.ProgramFolder);
+    m_ctx.settings = readProgramSettings(m_ctx.ProgramFolder);
     Automation::setCallTimeout(m_ctx.settings.automationCallTimeoutMs);
     CodePage::setCodePage(m_ctx.settings.codePage);
     m_database = std::make_unique<MedocDatabase>(m_ctx.settings.dbPassword);
 
     m_cb1->clear();
     m_comboBox2->clear();
-    m_comboBox2->addItems(YearList(QDate::currentDate().year()));
+    m_comboBox2->addItems(yearList(QDate::currentDate().year()));
     m_comboBox2->setCurrentIndex(0);
     m_ctx.languageCode = QStringLiteral("uk");
 
-    m_cb1->addItems(IniFile(FirmSettingsPath(m_ctx.ProgramFolder)).sections());
+    m_cb1->addItems(IniFile(firmSettingsPath(m_ctx.ProgramFolder)).sections());
 
-    const IniFile settings(SettingsPath(m_ctx.ProgramFolder));
-    const MainWindowState state = ReadMainWindowState(settings, m_sg1Model->columnCount(),
+    const IniFile settings(settingsPath(m_ctx.ProgramFolder));
+    const MainWindowState state = readMainWindowState(settings, m_sg1Model->columnCount(),
                                                       m_sg2Model->columnCount());
     if (!state.geometrySaved) {
         move(0, 0);
@@ -346,7 +346,7 @@ void TFormGovQry::FormCreate()
     m_radioButton2->setChecked(state.rb2);
     m_ctx.languageCode = state.language;
 
-    m_ctx.ProgramVersion = readSetting(IniFile(InstallingPath(m_ctx.ProgramFolder)), Keys::govQryProgram);
+    m_ctx.ProgramVersion = readSetting(IniFile(installingPath(m_ctx.ProgramFolder)), Keys::govQryProgram);
     m_ctx.lang.load(m_ctx.languageCode);
     m_database->setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
 
@@ -471,7 +471,7 @@ void TFormGovQry::FormShow()
 
 void TFormGovQry::writeAppHandle()
 {
-    IniFile settings(SettingsPath(m_ctx.ProgramFolder));
+    IniFile settings(settingsPath(m_ctx.ProgramFolder));
     writeSetting(settings, Keys::appHandle, static_cast<int>(winId()));
     saveOrReport(settings, *m_ctx.ui, m_ctx.lang);
 }
@@ -486,7 +486,7 @@ void TFormGovQry::terminate()
 
 void TFormGovQry::AutomaticRun()
 {
-    const AutomaticRunParameters p = ParseAutomaticRunParameters(m_parameters);
+    const AutomaticRunParameters p = parseAutomaticRunParameters(m_parameters);
     if (!p.valid) {
         m_ctx.ui->showMyDialog(m_ctx.lang.lngTitle, m_ctx.lang.lngWrongParameters, DialogKind::Warning,
                                buttonBit(DialogButton::OK), this);
@@ -494,7 +494,7 @@ void TFormGovQry::AutomaticRun()
         return;
     }
     m_ctx.ui->showMarquee(m_ctx.lang.lngCreatingQuery);
-    const QString firmName = ReadFirmFileName(p.firmFile);
+    const QString firmName = readFirmFileName(p.firmFile);
     if (firmName.isEmpty()) {
         m_ctx.ui->hideMarquee();
         m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning,
@@ -548,8 +548,8 @@ void TFormGovQry::FormDestroy()
     if (m_ctx.automaticRun || m_stateWritten)
         return;
     m_stateWritten = true;
-    m_ctx.ProgramFolder = ProgramFolderPath();
-    IniFile settings(SettingsPath(m_ctx.ProgramFolder));
+    m_ctx.ProgramFolder = programFolderPath();
+    IniFile settings(settingsPath(m_ctx.ProgramFolder));
     MainWindowState s;
     s.fullScreen = isMaximized() || isMinimized();
     const QRect g = geometry();
@@ -566,7 +566,7 @@ void TFormGovQry::FormDestroy()
     s.finishDate = m_dateEdit2->text();
     s.rb1 = m_radioButton1->isChecked();
     s.rb2 = m_radioButton2->isChecked();
-    WriteMainWindowState(settings, s);
+    writeMainWindowState(settings, s);
     if (settings.save())
         return;
     const QString text = cannotWriteFileText(m_ctx.lang, settings.path());
@@ -672,10 +672,10 @@ void TFormGovQry::SpeedButton1Click()
     m_transferring = true;
     const auto done = qScopeGuard([this] { m_transferring = false; });
     MedocLink link = medocLink();
-    TransferQueryTable(link, BuildQueryTable(*m_sg1Model, *m_ctx.ui), m_ctx.MedocOrgId, m_ctx.ExchangeDocId);
+    transferQueryTable(link, BuildQueryTable(*m_sg1Model, *m_ctx.ui), m_ctx.MedocOrgId, m_ctx.ExchangeDocId);
 }
 
-void TFormGovQry::ImageClick(int number)
+void TFormGovQry::imageClick(int number)
 {
     if (m_ctx.AvtoNomno)
         return;
@@ -714,7 +714,7 @@ void TFormGovQry::buildTV()
             }
         };
     m_treeView1->clear();
-    const AnswerTreeNode tree = BuildAnswerTree(m_ctx.AnswerList, m_ctx.lang.lngTabCertificates);
+    const AnswerTreeNode tree = buildAnswerTree(m_ctx.AnswerList, m_ctx.lang.lngTabCertificates);
     auto *root = new QTreeWidgetItem(m_treeView1, {tree.text});
     root->setData(0, kCodeRole, 0);
     add(root, tree);

@@ -78,7 +78,7 @@ private:
     void LoadFirmSettings(const QString &firmName);
     void installFirebirdFiles();
     void askForDatabaseSettings();
-    void ImageClick(int number);
+    void imageClick(int number);
     void buildUi();
     QToolButton *toolButton(const QString &name, const QIcon &icon);
     void setTexts();

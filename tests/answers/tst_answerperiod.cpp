@@ -90,7 +90,7 @@ void TestAnswerPeriod::periodTexts()
     QFETCH(QString, edit2);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    const auto texts = AnswerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2}, uk());
+    const auto texts = answerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2}, uk());
     QCOMPARE(texts.first, from);
     QCOMPARE(texts.second, to);
 }
@@ -124,7 +124,7 @@ void TestAnswerPeriod::badPeriodIsRefused()
     QFETCH(QString, edit2);
     QFETCH(QString, named);
     try {
-        const auto texts = AnswerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2}, uk());
+        const auto texts = answerPeriodTexts(AnswerPeriod{monthMode, month, year, edit1, edit2}, uk());
         QFAIL(qPrintable(QStringLiteral("accepted as %1 - %2").arg(texts.first, texts.second)));
     } catch (const TamblinError &e) {
         QVERIFY2(e.message().contains(named), qPrintable(e.message()));
@@ -152,7 +152,7 @@ void TestAnswerPeriod::filterText()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, filter);
-    QCOMPARE(AnswerListFilter(from, to), filter);
+    QCOMPARE(answerListFilter(from, to), filter);
 }
 
 QTEST_GUILESS_MAIN(TestAnswerPeriod)

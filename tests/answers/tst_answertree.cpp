@@ -97,7 +97,7 @@ void TestAnswerTree::shapes()
 {
     QFETCH(QList<AnswerEntry>, list);
     QFETCH(QString, expected);
-    QCOMPARE(shape(BuildAnswerTree(list, rootText)), expected);
+    QCOMPARE(shape(buildAnswerTree(list, rootText)), expected);
 }
 
 void TestAnswerTree::textsAndCodesOfNodes()
@@ -112,12 +112,12 @@ void TestAnswerTree::textsAndCodesOfNodes()
         {node(QStringLiteral("Запит по контрагентам 04.03.2016"), 301,
               {node(QStringLiteral("Відповідь на запит по контрагентам 10.03.2016"), 302)}),
          node(QStringLiteral("Запит по контрагентам 11.03.2016"), 303)});
-    QCOMPARE(BuildAnswerTree(list, rootText), expected);
+    QCOMPARE(buildAnswerTree(list, rootText), expected);
 }
 
 void TestAnswerTree::emptyListGivesRootOnly()
 {
-    const AnswerTreeNode tree = BuildAnswerTree({}, rootText);
+    const AnswerTreeNode tree = buildAnswerTree({}, rootText);
     QCOMPARE(tree, node(rootText, 0));
 }
 
@@ -127,7 +127,7 @@ void TestAnswerTree::firstMatchingNodeInTreeOrderTakesTheChild()
     // from the root, the node below query 1 comes first, so it takes the answer.
     const QList<AnswerEntry> list{entry("1", "0"), entry("5", "0"), entry("5", "1"), entry("9", "5")};
     const AnswerTreeNode expected = node(rootText, 0, {node("doc 1", 1, {node("doc 5", 5, {leaf(9)})}), leaf(5)});
-    QCOMPARE(BuildAnswerTree(list, rootText), expected);
+    QCOMPARE(buildAnswerTree(list, rootText), expected);
 }
 
 void TestAnswerTree::parseCode_data()
@@ -153,7 +153,7 @@ void TestAnswerTree::parseCode()
     QFETCH(bool, ok);
     QFETCH(int, code);
     int parsed = -12345;
-    QCOMPARE(ParseAnswerCode(text, parsed), ok);
+    QCOMPARE(parseAnswerCode(text, parsed), ok);
     QCOMPARE(parsed, ok ? code : -12345);
 }
 

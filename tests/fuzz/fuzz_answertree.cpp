@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         entry.kind = fields.size() > 2 ? AnswerEntry::Kind::Answer : AnswerEntry::Kind::Query;
         list.append(entry);
         int code = 0;
-        if (ParseAnswerCode(entry.Code, code))
+        if (parseAnswerCode(entry.Code, code))
             FUZZ_CHECK(QString::number(code) == entry.Code || entry.Code.startsWith(u'-') || entry.Code.startsWith(u'0'));
     }
-    const AnswerTreeNode root = BuildAnswerTree(list, QStringLiteral("Запити"));
+    const AnswerTreeNode root = buildAnswerTree(list, QStringLiteral("Запити"));
     FUZZ_CHECK(root.code == 0);
     FUZZ_CHECK(countNodes(root) <= list.size() + 1);
     return 0;

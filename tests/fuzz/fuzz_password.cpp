@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString phrase = QStringLiteral("copperlanternsdriftnow");
     for (PasswordKeyBits bits : {PasswordKeyBits::Auto, PasswordKeyBits::Bits128, PasswordKeyBits::Bits40})
         (void)DecryptSetting(text, phrase, bits);
-    (void)ParsePasswordKeyBits(text);
+    (void)parsePasswordKeyBits(text);
     for (PasswordKeyBits bits : {PasswordKeyBits::Bits128, PasswordKeyBits::Bits40}) {
         const QString stored = EncryptSetting(text, phrase, bits);
         FUZZ_CHECK(DecryptSetting(stored, phrase, bits) == text);

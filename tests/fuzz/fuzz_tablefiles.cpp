@@ -1,4 +1,4 @@
-// LoadCSV and LoadTXT (ReadCSVRows / ReadTXTRows) with every code page setting.
+// LoadCSV and LoadTXT (readCSVRows / readTXTRows) with every code page setting.
 #include "FuzzTarget.h"
 
 #include "platform/CodePage.h"
@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         t.load(QStringLiteral("uk"));
         return t;
     }();
-    const qsizetype lines = SplitLines(CodePage::toUnicode(bytes)).size();
+    const qsizetype lines = splitLines(CodePage::toUnicode(bytes)).size();
     if (data[0] & 1) {
-        const QList<QueryRow> rows = ReadTXTRows(path, lng, ui);
+        const QList<QueryRow> rows = readTXTRows(path, lng, ui);
         FUZZ_CHECK(rows.size() <= lines);
     } else {
-        const QList<QueryRow> rows = ReadCSVRows(path, lng, ui);
+        const QList<QueryRow> rows = readCSVRows(path, lng, ui);
         FUZZ_CHECK(rows.size() <= lines);
     }
     return 0;

@@ -25,7 +25,7 @@ private slots:
     void missingFileGivesDefaults()
     {
         const IniFile ini(m_dir.filePath(QStringLiteral("none.ini")));
-        const MainWindowState s = ReadMainWindowState(ini, 5, 5);
+        const MainWindowState s = readMainWindowState(ini, 5, 5);
         QVERIFY(!s.geometrySaved);
         QCOMPARE(s.language, QStringLiteral("uk"));
         QCOMPARE(s.startDate, QStringLiteral("__.__.____"));
@@ -40,7 +40,7 @@ private slots:
     {
         const IniFile ini(write("[FormGovQry]\nLeft=-1\nTop=50\nNoDebug=0\nSelectMons=4\n"
                                 "[Form1]\nLanguage=ru\nAvtoNomno=1\nfirm_name=X\n"));
-        const MainWindowState s = ReadMainWindowState(ini, 5, 5);
+        const MainWindowState s = readMainWindowState(ini, 5, 5);
         QVERIFY(!s.geometrySaved);
         QCOMPARE(s.top, 0);
         QVERIFY(s.noDebug);
@@ -55,7 +55,7 @@ private slots:
         const IniFile ini(write("[FormGovQry]\nLeft=12\nTop=34\nNoDebug=0\nsg1ColWidths2=150\n"
                                 "sg2ColWidths0=abc\nStartDate=01.02.2016\nRB1=0\nRB2=1\nSelectMons=11\n"
                                 "[Form1]\nLanguage=ru\nAvtoNomno=1\nfirm_name=Фірма\n"));
-        const MainWindowState s = ReadMainWindowState(ini, 5, 5);
+        const MainWindowState s = readMainWindowState(ini, 5, 5);
         QVERIFY(s.geometrySaved);
         QCOMPARE(s.left, 12);
         QCOMPARE(s.top, 34);
@@ -84,7 +84,7 @@ private slots:
         s.fullScreen = true;
         s.left = 99;
         s.sg1ColWidths = {81, 82, 83, 84, 85};
-        WriteMainWindowState(ini, s);
+        writeMainWindowState(ini, s);
         QVERIFY(ini.save());
         const IniFile back(path);
         QVERIFY(back.readBool(QStringLiteral("FormGovQry"), QStringLiteral("FullScreen"), false));
@@ -117,12 +117,12 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(int, month);
         const IniFile ini(file.isEmpty() ? m_dir.filePath(QStringLiteral("none.ini")) : write(file.toUtf8()));
-        QCOMPARE(StartMonthIndex(ReadMainWindowState(ini, 5, 5).selectMons, today), month);
+        QCOMPARE(StartMonthIndex(readMainWindowState(ini, 5, 5).selectMons, today), month);
     }
 
     void yearList()
     {
-        QCOMPARE(YearList(2016), QStringList({"2016", "2015", "2014", "2013"}));
+        QCOMPARE(::yearList(2016), QStringList({"2016", "2015", "2014", "2013"}));
     }
 
     void automaticRunParameters_data()
@@ -142,7 +142,7 @@ private slots:
     void automaticRunParameters()
     {
         QFETCH(QStringList, parameters);
-        const AutomaticRunParameters p = ParseAutomaticRunParameters(parameters);
+        const AutomaticRunParameters p = parseAutomaticRunParameters(parameters);
         QTEST(p.valid, "valid");
         QTEST(p.firmFile, "firm");
         QTEST(p.rowsFile, "rows");
@@ -166,8 +166,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
         f.close();
-        QTEST(ReadFirmFileName(path), "firm");
-        QVERIFY(ReadFirmFileName(m_dir.filePath(QStringLiteral("missing.txt"))).isEmpty());
+        QTEST(readFirmFileName(path), "firm");
+        QVERIFY(readFirmFileName(m_dir.filePath(QStringLiteral("missing.txt"))).isEmpty());
     }
 };
 

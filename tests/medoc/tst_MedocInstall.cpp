@@ -183,19 +183,19 @@ private slots:
         Rig rig;
         rig.connect.Medoc_baza = "/srv/Zvit.fdb";
         rig.connect.Medoc_server = "srv/3050";
-        QVERIFY(SaveDatabaseKeys(rig.link));
+        QVERIFY(saveDatabaseKeys(rig.link));
         QCOMPARE(rig.savedKey("Medoc_baza"), QStringLiteral("/srv/Zvit.fdb"));
         QCOMPARE(rig.savedKey("Medoc_server"), QStringLiteral("srv/3050"));
         QCOMPARE(IniFile(rig.iniPath()).readString(otherFirm, "Medoc_baza", {}), QStringLiteral("other.fdb"));
         QCOMPARE(IniFile(rig.iniPath()).readString(firm, "EDRPOU", {}), QStringLiteral("12345678"));
         rig.connect.Medoc_baza.clear();
         rig.connect.Medoc_server.clear();
-        ReloadDatabaseKeys(rig.link);
+        reloadDatabaseKeys(rig.link);
         QCOMPARE(rig.connect.Medoc_baza, QStringLiteral("/srv/Zvit.fdb"));
         QCOMPARE(rig.connect.Medoc_server, QStringLiteral("srv/3050"));
         // A firm without a section reads empty keys.
         rig.link.firmName = "Немає такої";
-        ReloadDatabaseKeys(rig.link);
+        reloadDatabaseKeys(rig.link);
         QVERIFY(rig.connect.Medoc_baza.isEmpty());
         QVERIFY(rig.connect.Medoc_server.isEmpty());
     }
@@ -215,7 +215,7 @@ private slots:
         {
             FileSizeLimit limit(4096);
             QVERIFY(limit.active());
-            QVERIFY(!SaveDatabaseKeys(rig.link));
+            QVERIFY(!saveDatabaseKeys(rig.link));
         }
         QCOMPARE(rig.iniBytes(), before);
         QCOMPARE(rig.ui.dialogs.size(), 1);
@@ -225,7 +225,7 @@ private slots:
                  QStringLiteral("Не вдалося записати файл ") + QDir::toNativeSeparators(rig.iniPath()));
         // Nothing lost: the values stay in memory, and the same save goes through without the limit.
         QCOMPARE(rig.connect.Medoc_baza, QStringLiteral("/srv/Zvit.fdb"));
-        QVERIFY(SaveDatabaseKeys(rig.link));
+        QVERIFY(saveDatabaseKeys(rig.link));
         QCOMPARE(rig.savedKey("Medoc_server"), QStringLiteral("srv/3050"));
         QCOMPARE(rig.ui.dialogs.size(), 1);
     }
@@ -400,7 +400,7 @@ private slots:
         const QString path = rig.fb.createDatabase("saved/Zvit.fdb");
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
         rig.connect.Medoc_baza = path;
-        QVERIFY(SaveDatabaseKeys(rig.link));
+        QVERIFY(saveDatabaseKeys(rig.link));
         // In memory the values were lost or changed; the saved ones count.
         rig.connect.Medoc_baza = "/wrong.fdb";
         rig.connect.Medoc_server = "wrong/1";
@@ -429,7 +429,7 @@ private slots:
         const QString path = rig.createLocalDatabase();
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
         rig.connect.Medoc_baza = savedBaza;
-        QVERIFY(SaveDatabaseKeys(rig.link));
+        QVERIFY(saveDatabaseKeys(rig.link));
         rig.connect.Path_Medoc = rig.installFolder + "ezvit.exe";
         RecoverDatabaseLink(rig.link);
         QVERIFY(!rig.unreachable);

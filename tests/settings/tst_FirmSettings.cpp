@@ -70,9 +70,9 @@ void TestFirmSettings::cleanup()
 
 void TestFirmSettings::paths()
 {
-    QCOMPARE(FirmSettingsPath(u"/opt/tamblin/"_qs), u"/opt/tamblin/FIRM_SETTINGS.INI"_qs);
-    QCOMPARE(SettingsPath(u"/opt/tamblin/"_qs), u"/opt/tamblin/SETTINGS.INI"_qs);
-    QCOMPARE(InstallingPath(u"/opt/tamblin/"_qs), u"/opt/tamblin/Installing.INI"_qs);
+    QCOMPARE(firmSettingsPath(u"/opt/tamblin/"_qs), u"/opt/tamblin/FIRM_SETTINGS.INI"_qs);
+    QCOMPARE(settingsPath(u"/opt/tamblin/"_qs), u"/opt/tamblin/SETTINGS.INI"_qs);
+    QCOMPARE(installingPath(u"/opt/tamblin/"_qs), u"/opt/tamblin/Installing.INI"_qs);
 }
 
 void TestFirmSettings::loadsEveryField()
@@ -96,7 +96,7 @@ void TestFirmSettings::loadsEveryField()
     file += "Pass_1c=866E271C524BAA39\r\n";  // written by the 40-bit Base provider
     file += "Typ_1C=не использовать\r\n";
     file += "[Third]\r\nEDRPOU=11111111\r\n";
-    QVERIFY(writeBytes(FirmSettingsPath(folder()), file));
+    QVERIFY(writeBytes(firmSettingsPath(folder()), file));
 
     const TConnect c = LoadFirmSettings(folder(), u"ТОВ \"Ромашка\""_qs, defaultPhrase);
     QCOMPARE(c.FirmName, u"ТОВ \"Ромашка\""_qs);
@@ -116,7 +116,7 @@ void TestFirmSettings::loadsEveryField()
     QCOMPARE(c.AutoCloseMedoc, false);
 
     // Loading never writes the file.
-    QFile f(FirmSettingsPath(folder()));
+    QFile f(firmSettingsPath(folder()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), file);
 }
@@ -136,7 +136,7 @@ void TestFirmSettings::unknownFirm()
     QFETCH(bool, fileExists);
     QFETCH(QString, firm);
     if (fileExists)
-        QVERIFY(writeBytes(FirmSettingsPath(folder()),
+        QVERIFY(writeBytes(firmSettingsPath(folder()),
                    "[Firm]\nEDRPOU=1\nPass_Medoc=0D769EEF1E409296\nAutoCloseMedoc=0\n"
                    "[]\nEDRPOU=2\n"));
     const TConnect c = LoadFirmSettings(folder(), firm, defaultPhrase);
@@ -165,7 +165,7 @@ void TestFirmSettings::autoCloseMedoc()
 {
     QFETCH(QByteArray, line);
     QFETCH(bool, expected);
-    QVERIFY(writeBytes(FirmSettingsPath(folder()), "[Firm]\nEDRPOU=1\n" + line));
+    QVERIFY(writeBytes(firmSettingsPath(folder()), "[Firm]\nEDRPOU=1\n" + line));
     QCOMPARE(LoadFirmSettings(folder(), u"Firm"_qs, defaultPhrase).AutoCloseMedoc, expected);
 }
 
@@ -185,7 +185,7 @@ void TestFirmSettings::firmNameMatching()
 {
     QFETCH(QString, firm);
     QFETCH(QString, edrpou);
-    QVERIFY(writeBytes(FirmSettingsPath(folder()), "[Alpha LLC]\nEDRPOU=111\n[ТОВ Бета]\nEDRPOU=222\n"
+    QVERIFY(writeBytes(firmSettingsPath(folder()), "[Alpha LLC]\nEDRPOU=111\n[ТОВ Бета]\nEDRPOU=222\n"
                                            "[Gamma]\nEDRPOU=333\n[GAMMA]\nEDRPOU=444\n"));
     QCOMPARE(LoadFirmSettings(folder(), firm, defaultPhrase).EDRPOU, edrpou);
 }
@@ -193,7 +193,7 @@ void TestFirmSettings::firmNameMatching()
 void TestFirmSettings::passwordsWithOtherPhrase()
 {
     const QString phrase = u"quietharborlampsglowed"_qs;
-    QVERIFY(writeBytes(FirmSettingsPath(folder()),
+    QVERIFY(writeBytes(firmSettingsPath(folder()),
                "[Firm]\nPass_Medoc=" + EncryptSetting(u"m-pass"_qs, phrase).toLatin1()
                    + "\nPass_1c=" + EncryptSetting(u"1c-pass"_qs, phrase).toLatin1() + "\n"));
     const TConnect right = LoadFirmSettings(folder(), u"Firm"_qs, phrase);
@@ -208,7 +208,7 @@ void TestFirmSettings::passwordsWithKeyBits()
 {
     // One-character passwords written by the Base (40-bit) provider of an old Windows: under the
     // 128-bit key they read as other printable characters, so only the setting reads them right.
-    QVERIFY(writeBytes(FirmSettingsPath(folder()), "[Firm]\nPass_Medoc=9D65\nPass_1c=D62A\n"));
+    QVERIFY(writeBytes(firmSettingsPath(folder()), "[Firm]\nPass_Medoc=9D65\nPass_1c=D62A\n"));
     const TConnect base = LoadFirmSettings(folder(), u"Firm"_qs, defaultPhrase, PasswordKeyBits::Bits40);
     QCOMPARE(base.Pass_Medoc, u"x"_qs);
     QCOMPARE(base.Pass_1c, u"7"_qs);
@@ -218,7 +218,7 @@ void TestFirmSettings::passwordsWithKeyBits()
 
 void TestFirmSettings::programSettingsDefaults()
 {
-    const ProgramSettings s = ReadProgramSettings(folder());
+    const ProgramSettings s = readProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"copperlanternsdriftnow"_qs);
     QCOMPARE(s.dbPassword, u"plumbrook"_qs);
     QCOMPARE(s.codePage, u"windows-1251"_qs);
@@ -230,7 +230,7 @@ void TestFirmSettings::programSettingsDefaults()
 
 void TestFirmSettings::programSettingsOverrides()
 {
-    QVERIFY(writeBytes(SettingsPath(folder()),
+    QVERIFY(writeBytes(settingsPath(folder()),
                "[FormGovQry]\nPassPhrase=wrongsection\n"
                "[form1]\r\n"
                "PassPhrase=quietharborlampsglowed\r\n"
@@ -242,7 +242,7 @@ void TestFirmSettings::programSettingsOverrides()
                "PasswordKeyBits=40\r\n"
                "MedocStartPollMs=250\r\n"
                "AutomationCallTimeoutMs=1500\r\n"));
-    const ProgramSettings s = ReadProgramSettings(folder());
+    const ProgramSettings s = readProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"quietharborlampsglowed"_qs);
     QCOMPARE(s.dbPassword, u"masterkey"_qs);
     QCOMPARE(s.codePage, u"IBM866"_qs);
@@ -258,10 +258,10 @@ void TestFirmSettings::programSettingsOverrides()
 
 void TestFirmSettings::programSettingsEmptyValuesKeepDefaults()
 {
-    QVERIFY(writeBytes(SettingsPath(folder()),
+    QVERIFY(writeBytes(settingsPath(folder()),
                "[Form1]\nPassPhrase=\nDbPassword=\nCodePage=\nAvtoNomno=yes\nPasswordKeyBits=56\n"
                "MedocStartPollMs=0\nAutomationCallTimeoutMs=-5\n"));
-    const ProgramSettings s = ReadProgramSettings(folder());
+    const ProgramSettings s = readProgramSettings(folder());
     QCOMPARE(s.passPhrase, u"copperlanternsdriftnow"_qs);
     QCOMPARE(s.dbPassword, u"plumbrook"_qs);
     QCOMPARE(s.codePage, u"windows-1251"_qs);
@@ -287,15 +287,15 @@ void TestFirmSettings::programFolder()
     QFETCH(QString, variable);
     QFETCH(QString, expected);
     qputenv("TAMBLIN_PROGRAM_FOLDER", variable.toUtf8());
-    QCOMPARE(ProgramFolderPath(), expected);
+    QCOMPARE(programFolderPath(), expected);
 }
 
 void TestFirmSettings::programFolderWithoutVariable()
 {
     qunsetenv("TAMBLIN_PROGRAM_FOLDER");
-    QCOMPARE(ProgramFolderPath(), QCoreApplication::applicationDirPath() + u'/');
+    QCOMPARE(programFolderPath(), QCoreApplication::applicationDirPath() + u'/');
     qputenv("TAMBLIN_PROGRAM_FOLDER", QByteArray());
-    QCOMPARE(ProgramFolderPath(), QCoreApplication::applicationDirPath() + u'/');
+    QCOMPARE(programFolderPath(), QCoreApplication::applicationDirPath() + u'/');
 }
 
 

@@ -295,7 +295,7 @@ void TestPasswordCodec::parseKeyBits()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    const std::optional<PasswordKeyBits> bits = ParsePasswordKeyBits(text);
+    const std::optional<PasswordKeyBits> bits = parsePasswordKeyBits(text);
     QCOMPARE(bits ? int(*bits) : -1, expected);
 }
 

@@ -390,14 +390,14 @@ void TestQueryTableOps::pumpWhenDuePumpsFirstThenWaits()
 {
     FakeInteraction ui;
     QElapsedTimer never;
-    QVERIFY(PumpWhenDue(never, ui));
+    QVERIFY(pumpWhenDue(never, ui));
     QCOMPARE(ui.pumps, 1);
     QVERIFY(never.isValid());
     QElapsedTimer old;
     old.start();
     while (old.elapsed() < PumpIntervalMs)
         ;
-    QVERIFY(PumpWhenDue(old, ui));
+    QVERIFY(pumpWhenDue(old, ui));
     QCOMPARE(ui.pumps, 2);
     QVERIFY(old.elapsed() < PumpIntervalMs);
 }

@@ -121,7 +121,7 @@ void TestCsvRead::splitLines()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(SplitLines(text), lines);
+    QCOMPARE(::splitLines(text), lines);
 }
 
 void TestCsvRead::readCsv_data()
@@ -163,7 +163,7 @@ void TestCsvRead::readCsv()
     QFETCH(QByteArray, bytes);
     QFETCH(Rows, expected);
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
+    const Rows rows = readCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(printable(rows.at(i)), printable(expected.at(i)));
@@ -193,7 +193,7 @@ void TestCsvRead::readTxt()
     QFETCH(QByteArray, bytes);
     QFETCH(Rows, expected);
     FakeInteraction ui;
-    const Rows rows = ReadTXTRows(writeFile(bytes), m_lng, ui);
+    const Rows rows = readTXTRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(printable(rows.at(i)), printable(expected.at(i)));
@@ -205,7 +205,7 @@ void TestCsvRead::undefinedCodePageByteStaysInItsField()
     // field and nothing around it is lost.
     const QByteArray bytes("\xc0\xc1\x98;\xff\xb2\r\n2;\x98\r\n");
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
+    const Rows rows = readCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows.at(0).edrpou.startsWith(QStringLiteral("АБ")));
     QCOMPARE(rows.at(0).edrpou.size(), 3);
@@ -221,14 +221,14 @@ void TestCsvRead::oneMegabyteLine()
     big[500000] = ';';
     const QByteArray bytes = big + "\r\n1;2\r\n";
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
+    const Rows rows = readCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).edrpou.size(), 500000);
     QCOMPARE(rows.at(0).inn.size(), (1 << 20) - 500001);
     QCOMPARE(rows.at(0).certNumber, QString());
     QCOMPARE(printable(rows.at(1)), printable(row("1", "2")));
 
-    const Rows txt = ReadTXTRows(writeFile(QByteArray(1 << 20, '5')), m_lng, ui);
+    const Rows txt = readTXTRows(writeFile(QByteArray(1 << 20, '5')), m_lng, ui);
     QCOMPARE(txt.size(), 1);
     QCOMPARE(txt.at(0).edrpou.size(), 1 << 20);
 }
@@ -404,13 +404,13 @@ void TestCsvRead::largeFileLinesSurviveCuttingIntoPieces()
         expected.append(row(fields[0], fields[1], fields[2], fields[3], fields[4]));
     }
     FakeInteraction ui;
-    const Rows rows = ReadCSVRows(writeFile(bytes), m_lng, ui);
+    const Rows rows = readCSVRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
         if (printable(rows.at(i)) != printable(expected.at(i)))
             QFAIL(qPrintable(QStringLiteral("line %1: %2 instead of %3")
                                  .arg(i + 1).arg(printable(rows.at(i)), printable(expected.at(i)))));
-    const Rows codes = ReadTXTRows(writeFile(bytes), m_lng, ui);
+    const Rows codes = readTXTRows(writeFile(bytes), m_lng, ui);
     QCOMPARE(codes.size(), expected.size() - expected.size() / 1000);
 }
 

@@ -88,14 +88,14 @@ int main(int argc, char *argv[])
         }
         if (value != u"128" && value != u"40")
             return fail(QStringLiteral("--key-bits takes 128 or 40, not \"%1\"").arg(value), true);
-        keyBits = ParsePasswordKeyBits(value);
+        keyBits = parsePasswordKeyBits(value);
     }
     if (args.isEmpty())
         return fail(QStringLiteral("no command given"), true);
     const QString verb = args.first();
     try {
         if (verb == u"encrypt" || verb == u"decrypt") {
-            const ProgramSettings settings = ReadProgramSettings(ProgramFolderPath());
+            const ProgramSettings settings = readProgramSettings(programFolderPath());
             const PasswordKeyBits bits = keyBits.value_or(settings.passwordKeyBits);
             if (verb == u"encrypt") {
                 // The plain text never goes on the command line, where other users can see it.
