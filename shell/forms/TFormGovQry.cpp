@@ -31,22 +31,21 @@
 #include "ui/FileManager.h"
 #include "ui/Interaction.h"
 #include "ui/WindowSearch.h"
+#include "ui_TFormGovQry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QSplitter>
 #include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -54,7 +53,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -86,9 +84,8 @@ void applyColumnWidths(QTableView *view, const QList<int> &widths)
 } // namespace
 
 TFormGovQry::TFormGovQry(AppContext &context, const QStringList &parameters, QWidget *parent)
-    : QMainWindow(parent), m_ctx(context), m_parameters(parameters)
+    : QMainWindow(parent), m_ctx(context), m_parameters(parameters), m_form(std::make_unique<Ui::FormGovQry>())
 {
-    setObjectName(QStringLiteral("FormGovQry"));
     m_ctx.automaticRun = !parameters.isEmpty();
     buildUi();
     FormCreate();
@@ -104,206 +101,96 @@ void TFormGovQry::presetNextOpenFileName(const QString &fileName)
     presetFileNames().append(fileName);
 }
 
-QToolButton *TFormGovQry::toolButton(const QString &name, const QIcon &icon)
-{
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setFixedSize(34, 34);
-    return button;
-}
-
 void TFormGovQry::buildUi()
 {
-    QStyle *st = style();
-    auto *central = new QWidget(this);
-    auto *root = new QVBoxLayout(central);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    m_form->setupUi(this);
+    m_cb1 = m_form->cb1;
+    m_speedButton6 = m_form->SpeedButton6;
+    m_images = {m_form->Image1, m_form->Image2, m_form->Image3, m_form->Image4,
+                m_form->Image5, m_form->Image6, m_form->Image7};
+    m_pageControl1 = m_form->PageControl1;
+    m_tabSheet1 = m_form->TabSheet1;
+    m_tabSheet2 = m_form->TabSheet2;
+    m_speedButton1 = m_form->SpeedButton1;
+    m_speedButton2 = m_form->SpeedButton2;
+    m_speedButton3 = m_form->SpeedButton3;
+    m_speedButton4 = m_form->SpeedButton4;
+    m_speedButton5 = m_form->SpeedButton5;
+    m_speedButton7 = m_form->SpeedButton7;
+    m_speedButton8 = m_form->SpeedButton8;
+    m_sbSinc1C = m_form->SBSinc1C;
+    m_sg1 = m_form->SG1;
+    m_sg2 = m_form->SG2;
+    m_treeView1 = m_form->TreeView1;
+    m_radioButton1 = m_form->RadioButton1;
+    m_radioButton2 = m_form->RadioButton2;
+    m_comboBox1 = m_form->ComboBox1;
+    m_comboBox2 = m_form->ComboBox2;
+    m_dateEdit1 = m_form->DateEdit1;
+    m_dateEdit2 = m_form->DateEdit2;
+    m_button1 = m_form->Button1;
+    m_statusBar1 = m_form->StatusBar1;
 
-    // Top bar: the maker's pictures on the left, settings and the firm selector on the right.
-    auto *panel1 = new QFrame(central);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setFixedHeight(50);
-    panel1->setFrameShape(QFrame::StyledPanel);
-    auto *bar = new QHBoxLayout(panel1);
-    bar->setContentsMargins(6, 4, 6, 4);
+    // The pictures come from the style: this build carries no images of its own.
+    QStyle *st = style();
     const QList<QStyle::StandardPixmap> pictures = {
         QStyle::SP_FileDialogContentsView, QStyle::SP_DirHomeIcon,  QStyle::SP_MessageBoxInformation,
         QStyle::SP_DriveNetIcon,           QStyle::SP_ComputerIcon, QStyle::SP_DirLinkIcon,
         QStyle::SP_MessageBoxQuestion};
-    const int order[] = {2, 1, 3, 4, 5, 6, 7};
-    m_images.resize(7);
-    for (int number : order) {
-        QToolButton *image = toolButton(QStringLiteral("Image%1").arg(number), st->standardIcon(pictures.at(number - 1)));
-        image->setCursor(Qt::PointingHandCursor);
-        connect(image, &QToolButton::clicked, this, [this, number] { imageClick(number); });
-        m_images[number - 1] = image;
-        bar->addWidget(image);
+    for (int number = 1; number <= int(m_images.size()); ++number) {
+        m_images[number - 1]->setIcon(st->standardIcon(pictures.at(number - 1)));
+        connect(m_images[number - 1], &QToolButton::clicked, this, [this, number] { imageClick(number); });
     }
-    bar->addStretch();
-    m_speedButton6 = toolButton(QStringLiteral("SpeedButton6"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    const QList<std::pair<QToolButton *, QStyle::StandardPixmap>> icons = {
+        {m_speedButton6, QStyle::SP_FileDialogDetailedView}, {m_speedButton2, QStyle::SP_FileDialogNewFolder},
+        {m_speedButton3, QStyle::SP_DialogCancelButton},     {m_speedButton7, QStyle::SP_TrashIcon},
+        {m_speedButton4, QStyle::SP_DialogOpenButton},       {m_speedButton8, QStyle::SP_FileDialogListView},
+        {m_speedButton1, QStyle::SP_ArrowRight},             {m_sbSinc1C, QStyle::SP_BrowserReload},
+        {m_speedButton5, QStyle::SP_DialogSaveButton}};
+    for (const auto &[button, picture] : icons)
+        button->setIcon(st->standardIcon(picture));
+
     connect(m_speedButton6, &QToolButton::clicked, this, [this] {
         if (m_showSettingsWindow)
             m_showSettingsWindow();
     });
-    bar->addWidget(m_speedButton6);
-    m_cb1 = new QComboBox(panel1);
-    m_cb1->setObjectName(QStringLiteral("cb1"));
-    m_cb1->setMinimumWidth(260);
-    m_cb1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_cb1, &QComboBox::activated, this, [this] { cb1Change(); });
-    bar->addWidget(m_cb1);
-    root->addWidget(panel1);
-
-    m_pageControl1 = new QTabWidget(central);
-    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
-    root->addWidget(m_pageControl1, 1);
-
-    // First tab: the query table.
-    m_tabSheet1 = new QWidget;
-    m_tabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    auto *tab1 = new QVBoxLayout(m_tabSheet1);
-    tab1->setContentsMargins(4, 4, 4, 4);
-    auto *panel4 = new QFrame(m_tabSheet1);
-    panel4->setObjectName(QStringLiteral("Panel4"));
-    auto *tools = new QHBoxLayout(panel4);
-    tools->setContentsMargins(0, 0, 0, 0);
-    m_speedButton2 = toolButton(QStringLiteral("SpeedButton2"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_speedButton3 = toolButton(QStringLiteral("SpeedButton3"), st->standardIcon(QStyle::SP_DialogCancelButton));
-    m_speedButton7 = toolButton(QStringLiteral("SpeedButton7"), st->standardIcon(QStyle::SP_TrashIcon));
-    m_speedButton4 = toolButton(QStringLiteral("SpeedButton4"), st->standardIcon(QStyle::SP_DialogOpenButton));
-    m_speedButton8 = toolButton(QStringLiteral("SpeedButton8"), st->standardIcon(QStyle::SP_FileDialogListView));
-    m_speedButton1 = toolButton(QStringLiteral("SpeedButton1"), st->standardIcon(QStyle::SP_ArrowRight));
-    for (QToolButton *b : {m_speedButton2, m_speedButton3, m_speedButton7, m_speedButton4, m_speedButton8, m_speedButton1})
-        tools->addWidget(b);
-    tools->addStretch();
     connect(m_speedButton2, &QToolButton::clicked, this, &TFormGovQry::SpeedButton2Click);
     connect(m_speedButton3, &QToolButton::clicked, this, &TFormGovQry::SpeedButton3Click);
     connect(m_speedButton7, &QToolButton::clicked, this, &TFormGovQry::SpeedButton7Click);
     connect(m_speedButton4, &QToolButton::clicked, this, &TFormGovQry::SpeedButton4Click);
     connect(m_speedButton1, &QToolButton::clicked, this, &TFormGovQry::SpeedButton1Click);
     connect(m_speedButton8, &QToolButton::clicked, this, &TFormGovQry::SpeedButton8Click);
-    tab1->addWidget(panel4);
+    connect(m_sbSinc1C, &QToolButton::clicked, this, &TFormGovQry::SBSinc1CClick);
 
     // Five columns; their titles follow the language (setTexts).
     m_sg1Model = new QueryGridModel({}, m_ctx.lang, this);
     m_sg1Model->setEditable(true);
-    m_sg1 = new QTableView(m_tabSheet1);
-    m_sg1->setObjectName(QStringLiteral("SG1"));
     m_sg1->setModel(m_sg1Model);
     m_sg1->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
-    m_sg1->verticalHeader()->setDefaultSectionSize(22);
-    m_sg1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    m_sg1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // The grid's date editor is no control of the layout: it lives on the grid.
     m_de1 = new TDateEdit(m_sg1->viewport());
     m_de1->setObjectName(QStringLiteral("DE1"));
     m_de1->hide();
     m_sg1->setItemDelegate(new DateColumnDelegate(m_de1, m_sg1));
-    tab1->addWidget(m_sg1, 1);
-    m_pageControl1->addTab(m_tabSheet1, QString());
 
-    // Second tab: the certificates.
-    m_tabSheet2 = new QWidget;
-    m_tabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    auto *tab2 = new QVBoxLayout(m_tabSheet2);
-    tab2->setContentsMargins(4, 4, 4, 4);
-    auto *panel10 = new QFrame(m_tabSheet2);
-    panel10->setObjectName(QStringLiteral("Panel10"));
-    auto *tools2 = new QHBoxLayout(panel10);
-    tools2->setContentsMargins(0, 0, 0, 0);
-    m_sbSinc1C = toolButton(QStringLiteral("SBSinc1C"), st->standardIcon(QStyle::SP_BrowserReload));
-    m_speedButton5 = toolButton(QStringLiteral("SpeedButton5"), st->standardIcon(QStyle::SP_DialogSaveButton));
-    tools2->addWidget(m_sbSinc1C);
-    tools2->addWidget(m_speedButton5);
-    connect(m_sbSinc1C, &QToolButton::clicked, this, &TFormGovQry::SBSinc1CClick);
     connect(m_speedButton5, &QToolButton::clicked, this, &TFormGovQry::SpeedButton5Click);
-    tools2->addStretch();
-    tab2->addWidget(panel10);
-
-    auto *splitter1 = new QSplitter(Qt::Horizontal, m_tabSheet2);
-    splitter1->setObjectName(QStringLiteral("Splitter1"));
-    auto *panel5 = new QWidget(splitter1);
-    panel5->setObjectName(QStringLiteral("Panel5"));
-    auto *left = new QVBoxLayout(panel5);
-    left->setContentsMargins(0, 0, 0, 0);
-    auto *splitter2 = new QSplitter(Qt::Vertical, panel5);
-    splitter2->setObjectName(QStringLiteral("Splitter2"));
-    m_treeView1 = new QTreeWidget(splitter2);
-    m_treeView1->setObjectName(QStringLiteral("TreeView1"));
-    m_treeView1->setHeaderHidden(true);
-    m_treeView1->setExpandsOnDoubleClick(false);
-    m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_treeView1->setRootIsDecorated(true);
     connect(m_treeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1Click(); });
-
-    auto *panel7 = new QFrame(splitter2);
-    panel7->setObjectName(QStringLiteral("Panel7"));
-    panel7->setFrameShape(QFrame::StyledPanel);
-    panel7->setMinimumHeight(129);
-    panel7->setMaximumHeight(160);
-    auto *period = new QGridLayout(panel7);
-    m_radioButton1 = new QRadioButton(panel7);
-    m_radioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    m_radioButton2 = new QRadioButton(panel7);
-    m_radioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    m_radioButton1->setChecked(true);
-    m_comboBox1 = new QComboBox(panel7);
-    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    m_comboBox2 = new QComboBox(panel7);
-    m_comboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    m_dateEdit1 = new TDateEdit(panel7);
-    m_dateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    m_dateEdit2 = new TDateEdit(panel7);
-    m_dateEdit2->setObjectName(QStringLiteral("DateEdit2"));
-    m_button1 = new QPushButton(panel7);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    period->addWidget(m_radioButton1, 0, 0);
-    period->addWidget(m_comboBox1, 0, 1);
-    period->addWidget(m_comboBox2, 0, 2);
-    period->addWidget(m_radioButton2, 1, 0);
-    period->addWidget(m_dateEdit1, 1, 1);
-    period->addWidget(m_dateEdit2, 1, 2);
-    period->addWidget(m_button1, 2, 1, 1, 2);
-    period->setColumnStretch(1, 1);
-    period->setColumnStretch(2, 1);
     connect(m_button1, &QPushButton::clicked, this, &TFormGovQry::Button1Click);
     connect(m_radioButton1, &QRadioButton::toggled, this, &TFormGovQry::RadioButton1Change);
-    left->addWidget(splitter2);
-    splitter2->setStretchFactor(0, 1);
+    m_form->Splitter2->setStretchFactor(0, 1);
 
-    auto *panel6 = new QWidget(splitter1);
-    panel6->setObjectName(QStringLiteral("Panel6"));
-    auto *right = new QVBoxLayout(panel6);
-    right->setContentsMargins(0, 0, 0, 0);
     m_sg2Model = new StringGridModel({}, this);
-    m_sg2 = new QTableView(panel6);
-    m_sg2->setObjectName(QStringLiteral("SG2"));
     m_sg2->setModel(m_sg2Model);
     m_sg2->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
-    m_sg2->verticalHeader()->setDefaultSectionSize(22);
-    m_sg2->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    m_sg2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Saving makes sense only with data rows.
     const auto updateSave = [this] { m_speedButton5->setEnabled(m_sg2Model->rowCount() > 0); };
     connect(m_sg2Model, &QAbstractItemModel::modelReset, this, updateSave);
     connect(m_sg2Model, &QAbstractItemModel::rowsInserted, this, updateSave);
     connect(m_sg2Model, &QAbstractItemModel::rowsRemoved, this, updateSave);
     m_speedButton5->setEnabled(false);
-    right->addWidget(m_sg2);
-    splitter1->setSizes({371, 600});
-    splitter1->setStretchFactor(1, 1);
-    tab2->addWidget(splitter1, 1);
-    m_pageControl1->addTab(m_tabSheet2, QString());
-
-    setCentralWidget(central);
-    m_statusBar1 = new QStatusBar(this);
-    m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(m_statusBar1);
-    resize(1001, 526);
+    m_form->Splitter1->setSizes({371, 600});
+    m_form->Splitter1->setStretchFactor(1, 1);
 }
 
 void TFormGovQry::FormCreate()

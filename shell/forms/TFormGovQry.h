@@ -25,7 +25,12 @@ class QWindow;
 
 class TDateEdit;
 
-// The main window: the query table on the first tab, the certificates on the second.
+namespace Ui {
+class FormGovQry;
+}
+
+// The main window: the query table on the first tab, the certificates on the second. The
+// layout is TFormGovQry.ui; the members below point into it.
 class TFormGovQry : public QMainWindow
 {
     Q_OBJECT
@@ -80,7 +85,6 @@ private:
     void askForDatabaseSettings();
     void imageClick(int number);
     void buildUi();
-    QToolButton *toolButton(const QString &name, const QIcon &icon);
     void setTexts();
     void terminate();
     void writeAppHandle();
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<MedocDatabase> m_database;
     std::unique_ptr<ScriptHost> m_scriptHost;  // created at the first 1C exchange
     bool m_transferring = false;
+    std::unique_ptr<Ui::FormGovQry> m_form;
 
     QComboBox *m_cb1 = nullptr;
     QToolButton *m_speedButton6 = nullptr;
