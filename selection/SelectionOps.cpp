@@ -6,6 +6,7 @@
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSave.h"
+#include "settings/SettingsTable.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -105,13 +106,14 @@ SelectionWindowState ReadSelectionWindowState(const IniFile &ini, int columns)
 {
     SelectionWindowState s;
     s.sg1ColWidths = QList<int>(columns, 80);
-    if (ini.readInteger(kSection, QStringLiteral("Left"), -1) == -1)
+    const std::optional<QRect> geometry = readWindowGeometry(ini, kSection);
+    if (!geometry)
         return s;
     s.geometrySaved = true;
-    s.left = ini.readInteger(kSection, QStringLiteral("Left"), 0);
-    s.top = ini.readInteger(kSection, QStringLiteral("Top"), 0);
-    s.height = ini.readInteger(kSection, QStringLiteral("Height"), 10);
-    s.width = ini.readInteger(kSection, QStringLiteral("Width"), 10);
+    s.left = geometry->x();
+    s.top = geometry->y();
+    s.height = geometry->height();
+    s.width = geometry->width();
     for (int i = 0; i < columns; ++i)
         s.sg1ColWidths[i] = ini.readInteger(kSection, QStringLiteral("sg1ColWidths") + QString::number(i), 80);
     s.cb1Text = ini.readString(kSection, QStringLiteral("CB1Text"), QString());
@@ -126,10 +128,7 @@ SelectionWindowState ReadSelectionWindowState(const IniFile &ini, int columns)
 
 void WriteSelectionWindowState(IniFile &ini, const SelectionWindowState &s)
 {
-    ini.writeInteger(kSection, QStringLiteral("Left"), s.left);
-    ini.writeInteger(kSection, QStringLiteral("Top"), s.top);
-    ini.writeInteger(kSection, QStringLiteral("Height"), s.height);
-    ini.writeInteger(kSection, QStringLiteral("Width"), s.width);
+    writeWindowGeometry(ini, kSection, QRect(s.left, s.top, s.width, s.height));
     for (int i = 0; i < s.sg1ColWidths.size(); ++i)
         ini.writeInteger(kSection, QStringLiteral("sg1ColWidths") + QString::number(i), s.sg1ColWidths.at(i));
     ini.writeString(kSection, QStringLiteral("CB1Text"), s.cb1Text);
