@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("FormLoadFromIS");
 const QString kBlankDate = QStringLiteral("__.__.____");
 
 struct Kind
@@ -106,7 +105,7 @@ SelectionWindowState ReadSelectionWindowState(const IniFile &ini, int columns)
 {
     SelectionWindowState s;
     s.sg1ColWidths = QList<int>(columns, 80);
-    const std::optional<QRect> geometry = readWindowGeometry(ini, kSection);
+    const std::optional<QRect> geometry = readWindowGeometry(ini, Keys::formLoadFromIS);
     if (!geometry)
         return s;
     s.geometrySaved = true;
@@ -115,29 +114,29 @@ SelectionWindowState ReadSelectionWindowState(const IniFile &ini, int columns)
     s.height = geometry->height();
     s.width = geometry->width();
     for (int i = 0; i < columns; ++i)
-        s.sg1ColWidths[i] = ini.readInteger(kSection, QStringLiteral("sg1ColWidths") + QString::number(i), 80);
-    s.cb1Text = ini.readString(kSection, QStringLiteral("CB1Text"), QString());
-    s.cb1ItemIndex = ini.readInteger(kSection, QStringLiteral("CB1ItemIndex"), 1);
-    s.sbMedDown = ini.readBool(kSection, QStringLiteral("SBMedDown"), true);
-    s.sb1CDown = ini.readBool(kSection, QStringLiteral("SB1CDown"), false);
-    s.buttonModeDown = ini.readBool(kSection, QStringLiteral("ButtonModeDown"), true);
-    s.startDate = ini.readString(kSection, QStringLiteral("StartDate"), kBlankDate);
-    s.finishDate = ini.readString(kSection, QStringLiteral("FinishDate"), kBlankDate);
+        s.sg1ColWidths[i] = readSetting(ini, Keys::selectionColWidths.at(i));
+    s.cb1Text = readSetting(ini, Keys::selectionCb1Text);
+    s.cb1ItemIndex = readSetting(ini, Keys::selectionCb1ItemIndex);
+    s.sbMedDown = readSetting(ini, Keys::selectionSbMedDown);
+    s.sb1CDown = readSetting(ini, Keys::selectionSb1CDown);
+    s.buttonModeDown = readSetting(ini, Keys::selectionButtonModeDown);
+    s.startDate = readSetting(ini, Keys::selectionStartDate);
+    s.finishDate = readSetting(ini, Keys::selectionFinishDate);
     return s;
 }
 
 void WriteSelectionWindowState(IniFile &ini, const SelectionWindowState &s)
 {
-    writeWindowGeometry(ini, kSection, QRect(s.left, s.top, s.width, s.height));
+    writeWindowGeometry(ini, Keys::formLoadFromIS, QRect(s.left, s.top, s.width, s.height));
     for (int i = 0; i < s.sg1ColWidths.size(); ++i)
-        ini.writeInteger(kSection, QStringLiteral("sg1ColWidths") + QString::number(i), s.sg1ColWidths.at(i));
-    ini.writeString(kSection, QStringLiteral("CB1Text"), s.cb1Text);
-    ini.writeInteger(kSection, QStringLiteral("CB1ItemIndex"), s.cb1ItemIndex);
-    ini.writeBool(kSection, QStringLiteral("SBMedDown"), s.sbMedDown);
-    ini.writeBool(kSection, QStringLiteral("SB1CDown"), s.sb1CDown);
-    ini.writeBool(kSection, QStringLiteral("ButtonModeDown"), s.buttonModeDown);
-    ini.writeString(kSection, QStringLiteral("StartDate"), s.startDate);
-    ini.writeString(kSection, QStringLiteral("FinishDate"), s.finishDate);
+        writeSetting(ini, Keys::selectionColWidths.at(i), s.sg1ColWidths.at(i));
+    writeSetting(ini, Keys::selectionCb1Text, s.cb1Text);
+    writeSetting(ini, Keys::selectionCb1ItemIndex, s.cb1ItemIndex);
+    writeSetting(ini, Keys::selectionSbMedDown, s.sbMedDown);
+    writeSetting(ini, Keys::selectionSb1CDown, s.sb1CDown);
+    writeSetting(ini, Keys::selectionButtonModeDown, s.buttonModeDown);
+    writeSetting(ini, Keys::selectionStartDate, s.startDate);
+    writeSetting(ini, Keys::selectionFinishDate, s.finishDate);
 }
 
 void SaveSelectionWindowState(const QString &programFolder, const SelectionWindowState &state,

@@ -86,6 +86,26 @@ inline const SettingKey<int> selectMons{SettingsFile::Settings, formGovQry, QStr
 // Written at start for other programs, never read.
 inline const SettingKey<int> appHandle{SettingsFile::Settings, formGovQry, QStringLiteral("AppHandle"), 0};
 
+// SETTINGS.INI [FormPreViewXLSGovQry]: the spreadsheet preview besides its geometry.
+inline const QString formPreViewXLSGovQry = QStringLiteral("FormPreViewXLSGovQry");
+inline const SettingKey<bool> previewFullScreen{SettingsFile::Settings, formPreViewXLSGovQry, QStringLiteral("FullScreen"), false};
+inline const SettingKey<int> previewColWidths{SettingsFile::Settings, formPreViewXLSGovQry, QStringLiteral("sg1ColWidths"), 80};
+inline const SettingKey<int> previewStartRow{SettingsFile::Settings, formPreViewXLSGovQry, QStringLiteral("StartRow"), 1};
+inline const SettingKey<int> previewStartCol{SettingsFile::Settings, formPreViewXLSGovQry, QStringLiteral("StartCol"), 1};
+
+// SETTINGS.INI [FormLoadFromIS]: the selection window besides its geometry.
+inline const QString formLoadFromIS = QStringLiteral("FormLoadFromIS");
+inline const SettingKey<int> selectionColWidths{SettingsFile::Settings, formLoadFromIS, QStringLiteral("sg1ColWidths"), 80};
+inline const SettingKey<QString> selectionCb1Text{SettingsFile::Settings, formLoadFromIS, QStringLiteral("CB1Text"), {}};
+inline const SettingKey<int> selectionCb1ItemIndex{SettingsFile::Settings, formLoadFromIS, QStringLiteral("CB1ItemIndex"), 1};
+inline const SettingKey<bool> selectionSbMedDown{SettingsFile::Settings, formLoadFromIS, QStringLiteral("SBMedDown"), true};
+inline const SettingKey<bool> selectionSb1CDown{SettingsFile::Settings, formLoadFromIS, QStringLiteral("SB1CDown"), false};
+inline const SettingKey<bool> selectionButtonModeDown{SettingsFile::Settings, formLoadFromIS, QStringLiteral("ButtonModeDown"), true};
+inline const SettingKey<QString> selectionStartDate{SettingsFile::Settings, formLoadFromIS, QStringLiteral("StartDate"),
+                                                    QStringLiteral("__.__.____")};
+inline const SettingKey<QString> selectionFinishDate{SettingsFile::Settings, formLoadFromIS, QStringLiteral("FinishDate"),
+                                                     QStringLiteral("__.__.____")};
+
 // FIRM_SETTINGS.INI, the firm's section.
 inline const SettingKey<QString> edrpou{SettingsFile::FirmSettings, {}, QStringLiteral("EDRPOU"), {}};
 inline const SettingKey<QString> filiyaMedoc{SettingsFile::FirmSettings, {}, QStringLiteral("Filiya_Medoc"), {}};
@@ -101,6 +121,8 @@ inline const SettingKey<QString> path1c{SettingsFile::FirmSettings, {}, QStringL
 inline const SettingKey<QString> login1c{SettingsFile::FirmSettings, {}, QStringLiteral("Login_1c"), {}};
 inline const SettingKey<QString> pass1c{SettingsFile::FirmSettings, {}, QStringLiteral("Pass_1c"), {}};  // encoded
 inline const SettingKey<QString> typ1C{SettingsFile::FirmSettings, {}, QStringLiteral("Typ_1C"), {}};
+// The folder the certificates were last exported to, for the next save dialog.
+inline const SettingKey<QString> saveTableCurrentDir{SettingsFile::FirmSettings, {}, QStringLiteral("SaveTableGetCurrentDir"), {}};
 
 // Installing.INI [Form1].
 inline const SettingKey<QString> govQryProgram{SettingsFile::Installing, form1, QStringLiteral("GovQryProgram"), {}};
