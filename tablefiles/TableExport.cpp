@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/ScratchFiles.h"
 #include "tablefiles/SpreadsheetSession.h"
@@ -216,9 +217,8 @@ void SaveTable(const QAbstractItemModel &grid, const QList<int> &columnWidths, E
                const QString &programFolder, const QString &firm, const QString &scratchFolder,
                const LanguageTable &lng, const SaveDialog &dialog)
 {
-    const QString firmFile = programFolder + QStringLiteral("FIRM_SETTINGS.INI");
-    const QString key = QStringLiteral("SaveTableGetCurrentDir");
-    const QString startFolder = IniFile(firmFile).readString(firm, key, QString());
+    const QString firmFile = settingsFilePath(programFolder, Keys::saveTableCurrentDir.file);
+    const QString startFolder = readSetting(IniFile(firmFile), Keys::saveTableCurrentDir, firm);
 
     const bool excel = IsExcelInstalled();
     const bool libreOffice = IsLibreOfficeInstalled();
@@ -237,7 +237,8 @@ void SaveTable(const QAbstractItemModel &grid, const QList<int> &columnWidths, E
     }
 
     IniFile ini(firmFile);
-    ini.writeString(firm, key, QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()) + QDir::separator());
+    writeSetting(ini, Keys::saveTableCurrentDir,
+                 QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()) + QDir::separator(), firm);
     if (!ini.save())
         throw TamblinError(lng.lngCannotWriteFile + QDir::toNativeSeparators(firmFile));
 }

@@ -2,6 +2,8 @@
 
 #include "settings/IniFile.h"
 #include "settings/SessionContext.h"
+#include "settings/SettingsSave.h"
+#include "settings/SettingsTable.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/forms/PreviewGridModel.h"
 #include "ui_TFormPreViewXLSGovQry.h"
@@ -9,12 +11,12 @@
 #include <QHeaderView>
 
 namespace {
-const QString section = QStringLiteral("FormPreViewXLSGovQry");
+const QString &section = Keys::formPreViewXLSGovQry;
 
 // The saved place and the saved boxes count only once the window has been closed before.
 bool hasLeft(const IniFile &ini)
 {
-    return !ini.readString(section, QStringLiteral("Left"), QString()).isEmpty();
+    return !ini.readString(section, Keys::left.key, QString()).isEmpty();
 }
 }
 
@@ -33,11 +35,12 @@ TFormPreViewXLSGovQry::TFormPreViewXLSGovQry(SessionContext &ctx, QWidget *paren
 
     const IniFile ini(settingsFile());
     if (hasLeft(ini)) {
-        setGeometry(ini.readInteger(section, QStringLiteral("Left"), 0), ini.readInteger(section, QStringLiteral("Top"), 0),
-                    ini.readInteger(section, QStringLiteral("Width"), 10), ini.readInteger(section, QStringLiteral("Height"), 10));
+        // "Left" is set: an unreadable number places the window at 0, as before.
+        setGeometry(ini.readInteger(section, Keys::left.key, 0), readSetting(ini, Keys::top, section),
+                    readSetting(ini, Keys::width, section), readSetting(ini, Keys::height, section));
         m_columnWidths.clear();
         for (int c = 0; c <= 5; ++c)
-            m_columnWidths.append(ini.readInteger(section, QStringLiteral("sg1ColWidths%1").arg(c), 80));
+            m_columnWidths.append(readSetting(ini, Keys::previewColWidths.at(c)));
     } else {
         move(0, 0);
     }
@@ -76,8 +79,8 @@ bool TFormPreViewXLSGovQry::showPreview(const SheetCells &sheet, QList<QueryRow>
     int startCol = 1;
     const IniFile ini(settingsFile());
     if (hasLeft(ini)) {
-        startRow = ini.readInteger(section, QStringLiteral("StartRow"), 1);
-        startCol = ini.readInteger(section, QStringLiteral("StartCol"), 1);
+        startRow = readSetting(ini, Keys::previewStartRow);
+        startCol = readSetting(ini, Keys::previewStartCol);
     }
     const QSignalBlocker b1(m_ui->SE1), b3(m_ui->SE3);
     m_ui->SE1->setMaximum(qMax(startRow, sheet.rows));
@@ -125,22 +128,19 @@ void TFormPreViewXLSGovQry::done(int result)
 {
     IniFile ini(settingsFile());
     const bool full = isMinimized() || isMaximized();
-    ini.writeBool(section, QStringLiteral("FullScreen"), full);
-    if (!full) {
-        ini.writeInteger(section, QStringLiteral("Left"), x());
-        ini.writeInteger(section, QStringLiteral("Top"), y());
-        ini.writeInteger(section, QStringLiteral("Height"), height());
-        ini.writeInteger(section, QStringLiteral("Width"), width());
-    }
+    writeSetting(ini, Keys::previewFullScreen, full);
+    if (!full)
+        writeWindowGeometry(ini, section, QRect(x(), y(), width(), height()));
     m_columnWidths.clear();
     for (int c = 0; c <= 5; ++c) {
         const int w = m_ui->sg1->columnWidth(c);
         m_columnWidths.append(w);
-        ini.writeInteger(section, QStringLiteral("sg1ColWidths%1").arg(c), w);
+        writeSetting(ini, Keys::previewColWidths.at(c), w);
     }
-    ini.writeInteger(section, QStringLiteral("StartRow"), m_ui->SE1->value());
-    ini.writeInteger(section, QStringLiteral("StartCol"), m_ui->SE3->value());
-    // A settings file that cannot be written costs the window its place, not the import.
-    ini.save();
+    writeSetting(ini, Keys::previewStartRow, m_ui->SE1->value());
+    writeSetting(ini, Keys::previewStartCol, m_ui->SE3->value());
+    // A settings file that cannot be written costs the window its place, not the import; the
+    // user is told.
+    saveOrReport(ini, *m_ctx.ui, m_ctx.lang);
     QDialog::done(result);
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -476,6 +477,8 @@ private slots:
         SessionContext ctx;
         ctx.ProgramFolder = programFolder.path() + QLatin1Char('/');
         ctx.lang = m_lng;
+        FakeInteraction ui;
+        ctx.ui = &ui;
         TFormPreViewXLSGovQry preview(ctx);
         auto *se1 = preview.findChild<QSpinBox *>(QStringLiteral("SE1"));
         auto *se2 = preview.findChild<QSpinBox *>(QStringLiteral("SE2"));
@@ -530,6 +533,27 @@ private slots:
         rows.clear();
         QVERIFY(preview.showPreview(one, rows));
         QCOMPARE(rows, (Rows{{"y", "", "", "", ""}}));
+        QVERIFY(ui.dialogs.isEmpty());
+    }
+
+    // A SETTINGS.INI that cannot be written: the rows are still taken, the user is told.
+    void previewReportsAnUnwritableSettingsFile()
+    {
+        QTemporaryDir programFolder;
+        QVERIFY(QDir(programFolder.path()).mkdir(QStringLiteral("SETTINGS.INI")));
+        SessionContext ctx;
+        ctx.ProgramFolder = programFolder.path() + QLatin1Char('/');
+        ctx.lang = m_lng;
+        FakeInteraction ui;
+        ctx.ui = &ui;
+        TFormPreViewXLSGovQry preview(ctx);
+        QList<QueryRow> rows;
+        QTimer::singleShot(0, &preview, [&] { preview.findChild<QPushButton *>(QStringLiteral("Button4"))->click(); });
+        QVERIFY(preview.showPreview(sheetOf({{"h"}, {"a"}}), rows));
+        // No saved start: the area begins at the first row.
+        QCOMPARE(rows, (Rows{{"h", "", "", "", ""}, {"a", "", "", "", ""}}));
+        QCOMPARE(ui.dialogs.size(), 1);
+        QVERIFY2(ui.dialogs.at(0).text.startsWith(m_lng.lngCannotWriteFile), qPrintable(ui.dialogs.at(0).text));
     }
 
     void exportReadsBackInEveryFormat_data()
