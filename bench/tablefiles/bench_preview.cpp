@@ -2,6 +2,7 @@
 // thread is kept from its event loop while a 10,000 x 8 sheet is imported through the real
 // LibreOffice and shown in the data-area preview. Goal: no stall over 100 ms.
 // Usage: bench_preview [rows, default 10000]
+#include "SofficeConvert.h"
 #include "platform/Automation.h"
 #include "settings/SessionContext.h"
 #include "shell/GridLoading.h"
@@ -103,21 +104,6 @@ public:
     void sleep(int ms) override { QThread::msleep(ms); }
 };
 
-QString convert(const QString &csv, const QString &format, const QString &profile, const QString &outDir)
-{
-    QProcess p;
-    p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                                        QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1"),
-                                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, csv});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        std::fprintf(stderr, "soffice --convert-to %s hung for 300 s and was killed\n", qPrintable(format));
-        return {};
-    }
-    return QDir(outDir).filePath(QStringLiteral("big.") + format);
-}
-
 }
 
 int main(int argc, char *argv[])
@@ -168,7 +154,7 @@ int main(int argc, char *argv[])
     std::printf("LibreOffice start (private profile): %.2f s\n", startClock.elapsed() / 1000.0);
 
     for (const QString format : {QStringLiteral("ods"), QStringLiteral("xlsx")}) {
-        const QString file = convert(csv, format, dir.filePath(QStringLiteral("profile")), dir.path());
+        const QString file = convertWithSoffice(csv, format, dir.filePath(QStringLiteral("profile")), dir.path());
         if (file.isEmpty())
             return 1;
         StallMeter meter;

@@ -1,5 +1,6 @@
 // Not a test: run by hand, it prints timings of the spreadsheet import and export through the
 // real LibreOffice (10,000 rows). Usage: bench_spreadsheets [per-cell rows, default 1000]
+#include "SofficeConvert.h"
 #include "platform/Automation.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/SpreadsheetImport.h"
@@ -21,21 +22,6 @@ namespace {
 
 constexpr int rows = 10000;
 constexpr int columns = 8;
-
-QString convert(const QString &csv, const QString &format, const QString &profile, const QString &outDir)
-{
-    QProcess p;
-    p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                                        QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1"),
-                                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, csv});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        std::fprintf(stderr, "soffice --convert-to %s hung\n", qPrintable(format));
-        return {};
-    }
-    return QDir(outDir).filePath(QStringLiteral("big.") + format);
-}
 
 // The way of one call per cell, for comparison: getCellByPosition + getString per cell.
 double perCellSeconds(const QString &file, int rowLimit)
@@ -94,7 +80,7 @@ int main(int argc, char *argv[])
     std::printf("%.2f s\n", start.elapsed() / 1000.0);
 
     for (const QString format : {QStringLiteral("ods"), QStringLiteral("xlsx")}) {
-        const QString file = convert(csv, format, dir.filePath(QStringLiteral("profile")), dir.path());
+        const QString file = convertWithSoffice(csv, format, dir.filePath(QStringLiteral("profile")), dir.path());
         if (file.isEmpty())
             return 1;
         QElapsedTimer t;

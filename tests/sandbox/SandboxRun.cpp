@@ -175,26 +175,38 @@ bool signalProcess(qint64 pid, const char *signal)
 
 } // namespace
 
-void SandboxRun::stopStartedCopies()
+QList<qint64> SandboxRun::startedCopies() const
 {
-    QList<qint64> running;
+    QList<qint64> pids;
     for (const QJsonObject &entry : journal()) {
         const qint64 pid = entry.value(QStringLiteral("pid")).toInteger();
-        if (entry.value(QStringLiteral("event")).toString() != QLatin1String("start") || pid <= 0
-            || pid == m_process.processId() || !alive(pid) || !isStandInOf(pid, folder()))
-            continue;
-        signalProcess(pid, "TERM");
-        running.append(pid);
+        if (entry.value(QStringLiteral("event")).toString() == QLatin1String("start") && pid > 0
+            && pid != m_process.processId() && alive(pid) && isStandInOf(pid, folder()))
+            pids.append(pid);
     }
-    QDeadlineTimer deadline(stopStepMs);
-    while (!running.isEmpty() && !deadline.hasExpired()) {
-        running.removeIf([](qint64 pid) { return !alive(pid); });
-        if (!running.isEmpty())
+    return pids;
+}
+
+namespace {
+// Sends the signal to each and waits up to ms for them to end; answers the ones still there.
+QList<qint64> signalAndWait(QList<qint64> pids, const char *signal, int ms)
+{
+    for (const qint64 pid : std::as_const(pids))
+        signalProcess(pid, signal);
+    QDeadlineTimer deadline(ms);
+    while (!pids.isEmpty() && !deadline.hasExpired()) {
+        pids.removeIf([](qint64 pid) { return !alive(pid); });
+        if (!pids.isEmpty())
             QTest::qWait(50);
     }
-    for (const qint64 pid : std::as_const(running)) {
-        if (!alive(pid))
-            continue;
+    pids.removeIf([](qint64 pid) { return !alive(pid); });
+    return pids;
+}
+} // namespace
+
+void SandboxRun::stopStartedCopies()
+{
+    for (const qint64 pid : signalAndWait(startedCopies(), "TERM", stopStepMs)) {
         qWarning("the stand-in %lld of %s did not end within %d s of SIGTERM (state %c, waiting in %s); "
                  "killing it",
                  pid, qPrintable(folder()), stopStepMs / 1000, processState(pid),
@@ -205,25 +217,11 @@ void SandboxRun::stopStartedCopies()
 
 bool SandboxRun::killStartedCopies()
 {
-    QList<qint64> running;
-    for (const QJsonObject &entry : journal()) {
-        const qint64 pid = entry.value(QStringLiteral("pid")).toInteger();
-        if (entry.value(QStringLiteral("event")).toString() != QLatin1String("start") || pid <= 0
-            || pid == m_process.processId() || !alive(pid) || !isStandInOf(pid, folder()))
-            continue;
-        signalProcess(pid, "KILL");
-        running.append(pid);
-    }
-    QDeadlineTimer deadline(stopStepMs);
-    while (!running.isEmpty() && !deadline.hasExpired()) {
-        running.removeIf([](qint64 pid) { return !alive(pid); });
-        if (!running.isEmpty())
-            QTest::qWait(50);
-    }
-    for (const qint64 pid : std::as_const(running))
+    const QList<qint64> left = signalAndWait(startedCopies(), "KILL", stopStepMs);
+    for (const qint64 pid : left)
         qWarning("the stand-in %lld of %s was still there %d s after SIGKILL", pid, qPrintable(folder()),
                  stopStepMs / 1000);
-    return running.isEmpty();
+    return left.isEmpty();
 }
 
 QList<QJsonObject> SandboxRun::journal() const

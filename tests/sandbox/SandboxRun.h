@@ -53,6 +53,8 @@ public:
     static void closeDatabase(const QString &connectionName);
 
 private:
+    // Stand-ins started from this folder (by the program, say) other than the one run here.
+    QList<qint64> startedCopies() const;
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_error;
