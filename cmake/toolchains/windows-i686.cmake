@@ -1,18 +1,4 @@
-# Cross-compiling for i686 Windows with Debian's mingw-w64 (posix threads) and the Qt built for
-# it (see scripts/build-windows.sh). QT_MINGW_PREFIX names that Qt; it is passed on to the
-# compiler checks, which read this file again.
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows: the build that ships.
+set(MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-if(NOT QT_MINGW_PREFIX AND DEFINED ENV{QT_MINGW_PREFIX})
-  set(QT_MINGW_PREFIX $ENV{QT_MINGW_PREFIX})
-endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QT_MINGW_PREFIX)
-# The Qt folder must be inside the find root, or find_package(Qt6) finds nothing.
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32 ${QT_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-mingw.cmake)
