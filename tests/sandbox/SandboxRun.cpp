@@ -175,6 +175,14 @@ bool signalProcess(qint64 pid, const char *signal)
 
 } // namespace
 
+bool SandboxRun::shareWithServer()
+{
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return QFile::setPermissions(folder(), all) && QFile::setPermissions(folder() + QStringLiteral("/db"), all)
+        && QFile::setPermissions(databasePath(), all);
+}
+
 QList<qint64> SandboxRun::startedCopies() const
 {
     QList<qint64> pids;

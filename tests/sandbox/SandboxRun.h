@@ -40,6 +40,9 @@ public:
     bool killStartedCopies();
 
     QString folder() const { return m_dir.path(); }
+    // Opens the folder and its database to every user: a Firebird server running as its own user
+    // reaches the database too. False when a permission cannot be set.
+    bool shareWithServer();
     QString databasePath() const { return m_dir.path() + QStringLiteral("/db/Zvit.fdb"); }
     QProcess &process() { return m_process; }
     QString errorString() const { return m_error; }

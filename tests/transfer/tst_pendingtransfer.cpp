@@ -173,12 +173,7 @@ private slots:
         qputenv("TAMBLIN_PROGRAM_FOLDER", m_program->path().toUtf8());
         m_sandbox = std::make_unique<SandboxRun>();
         QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
-        // The server (its own user) opens the stand-in's database too.
-        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-            | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        QVERIFY(QFile::setPermissions(m_sandbox->folder(), all));
-        QVERIFY(QFile::setPermissions(m_sandbox->folder() + QStringLiteral("/db"), all));
-        QVERIFY(QFile::setPermissions(m_sandbox->databasePath(), all));
+        QVERIFY(m_sandbox->shareWithServer());
         writeFile(m_sandbox->folder() + QStringLiteral("/start-medoc"),
                   "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit.exe\" \"$@\"\n");
         QVERIFY(QFile::setPermissions(m_sandbox->folder() + QStringLiteral("/start-medoc"),
