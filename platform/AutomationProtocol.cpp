@@ -51,6 +51,28 @@ void checkStream(const QDataStream &in)
         throw TamblinError(QStringLiteral("Automation: malformed message."));
 }
 
+// Qt allocates up to a megabyte of a declared text or byte length before it finds the message
+// too short; a length beyond what is left is refused first, so a peer's lie costs nothing.
+void checkDeclaredLength(const QDataStream &in, qint64 offset)
+{
+    QIODevice *device = in.device();
+    const QByteArray head = device ? device->peek(offset + 4) : QByteArray();
+    if (head.size() < offset + 4)
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
+    const quint32 length = qFromBigEndian<quint32>(head.constData() + offset);
+    if (length != 0xffffffffu && qint64(length) > device->bytesAvailable() - offset - 4)
+        throw TamblinError(QStringLiteral("Automation: malformed message."));
+}
+
+QString readText(QDataStream &in)
+{
+    checkDeclaredLength(in, 0);
+    QString text;
+    in >> text;
+    checkStream(in);
+    return text;
+}
+
 }
 
 QString socketName(const QString &progId)
@@ -152,17 +174,13 @@ public:
             return readPlain();
         case Tag::Omitted:
             return Automation::omitted();
-        case Tag::ByRef: {
-            QString text;
-            m_in >> text;
-            checkStream(m_in);
-            return Automation::byRef(AutomationRef(text));
-        }
+        case Tag::ByRef:
+            return Automation::byRef(AutomationRef(readText(m_in)));
         case Tag::Object: {
             quint64 handle = 0;
-            QString typeName;
-            m_in >> handle >> typeName;
+            m_in >> handle;
             checkStream(m_in);
+            const QString typeName = readText(m_in);
             return m_handleToObject(handle, typeName);
         }
         case Tag::List: {
@@ -193,6 +211,10 @@ private:
         const QByteArray head = device ? device->peek(4) : QByteArray();
         if (head.size() < 4 || !isPlainType(int(qFromBigEndian<quint32>(head.constData()))))
             throw TamblinError(QStringLiteral("Automation: malformed message."));
+        // After the type come the null flag and, for texts and bytes, their length.
+        const int type = int(qFromBigEndian<quint32>(head.constData()));
+        if (type == QMetaType::QString || type == QMetaType::QByteArray)
+            checkDeclaredLength(m_in, 5);
         QVariant v;
         m_in >> v;
         checkStream(m_in);
@@ -227,7 +249,10 @@ Request decodeRequest(const QByteArray &payload, const HandleToObject &handleToO
     Request request;
     quint8 op = 0;
     quint32 n = 0;
-    in >> op >> request.id >> request.handle >> request.member >> n;
+    in >> op >> request.id >> request.handle;
+    checkStream(in);
+    request.member = readText(in);
+    in >> n;
     checkStream(in);
     if (op < quint8(Op::Create) || op > quint8(Op::Release) || n > maxArguments)
         throw TamblinError(QStringLiteral("Automation: malformed message."));
@@ -259,8 +284,9 @@ Response decodeResponse(const QByteArray &payload, const HandleToObject &handleT
     in.setVersion(streamVersion);
     Response response;
     quint8 status = 0;
-    in >> status >> response.id >> response.error;
+    in >> status >> response.id;
     checkStream(in);
+    response.error = readText(in);
     response.status = status == 0 ? Status::Done : Status::Failed;
     ValueReader reader(in, handleToObject);
     response.result = reader.read();
@@ -271,10 +297,9 @@ Response decodeResponse(const QByteArray &payload, const HandleToObject &handleT
         throw TamblinError(QStringLiteral("Automation: malformed message."));
     for (quint32 i = 0; i < n; ++i) {
         quint32 index = 0;
-        QString text;
-        in >> index >> text;
+        in >> index;
         checkStream(in);
-        response.refs.append({index, text});
+        response.refs.append({index, readText(in)});
     }
     if (!in.atEnd())
         throw TamblinError(QStringLiteral("Automation: malformed message."));

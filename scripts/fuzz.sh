@@ -27,5 +27,8 @@ mkdir -p "$corpus" "$crashes"
 set -- "$corpus"
 [ -d "$root/tests/fuzz/regressions/$target" ] && set -- "$@" "$root/tests/fuzz/regressions/$target"
 runs=${TAMBLIN_FUZZ_RUNS:--1}
+# Recording a stack at every allocation costs most of the time of these small parsers; a crash
+# input is replayed with full stacks by running the target on that one file.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
 exec "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
   -artifact_prefix="$crashes/" "$@"

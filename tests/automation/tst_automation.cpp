@@ -366,6 +366,7 @@ void TestAutomation::valuesRoundTrip_data()
     QTest::newRow("bool") << QVariant(true);
     QTest::newRow("text") << QVariant(QStringLiteral("Запит по контрагентам"));
     QTest::newRow("empty text") << QVariant(QString(""));
+    QTest::newRow("null text") << QVariant(QString());
     QTest::newRow("date") << QVariant(QDate(2016, 3, 15));
     QTest::newRow("date-time") << QVariant(QDateTime(QDate(2016, 12, 31), QTime(23, 59, 58)));
     QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff", 3));
@@ -609,6 +610,12 @@ void TestAutomation::hostileRequestsAreRefused_data()
     }) << "malformed";
     QTest::newRow("text longer than the message") << echoRequest(1, [](QDataStream &out) {
         out << quint8(Tag::ByRef) << quint32(0x7ffffffe);
+    }) << "malformed";
+    QTest::newRow("plain text longer than the message") << echoRequest(1, [](QDataStream &out) {
+        out << quint8(Tag::Plain) << quint32(QMetaType::QString) << qint8(0) << quint32(0x7ffffffe);
+    }) << "malformed";
+    QTest::newRow("plain bytes longer than the message") << echoRequest(1, [](QDataStream &out) {
+        out << quint8(Tag::Plain) << quint32(QMetaType::QByteArray) << qint8(0) << quint32(4096) << quint8(1);
     }) << "malformed";
     QTest::newRow("bytes after the request") << echoRequest(1, [](QDataStream &out) {
         out << quint8(Tag::Null) << quint8(Tag::Null);

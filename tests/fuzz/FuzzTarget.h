@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,4 +28,13 @@ QList<QByteArray> fuzzSeeds();
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// A file for targets that go through the file system: in memory where the machine has
+// /dev/shm, since a disk write per execution would cost most of the run.
+inline QString fuzzScratchPath(const QString &name)
+{
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tamblin-fuzz-XXXXXX")
+                                                                       : QDir::tempPath() + QStringLiteral("/tamblin-fuzz-XXXXXX"));
+    return dir.filePath(name);
 }

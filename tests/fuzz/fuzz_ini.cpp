@@ -5,9 +5,7 @@
 
 #include "settings/IniFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -62,12 +60,6 @@ bool touchable(const Line &line, const QString &section, const QString &key)
     return eq > 0 && folded(text.left(eq).trimmed()) == folded(key);
 }
 
-QString scratchFile()
-{
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tamblin-fuzz-XXXXXX")
-                                                                       : QDir::tempPath() + QStringLiteral("/tamblin-fuzz-XXXXXX"));
-    return dir.filePath(QStringLiteral("FIRM_SETTINGS.INI"));
-}
 
 }
 
@@ -77,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const quint8 choice = data[0];
     const QByteArray before = fuzzBytes(data + 1, size - 1);
-    const QString path = scratchFile();
+    const QString path = fuzzScratchPath(QStringLiteral("FIRM_SETTINGS.INI"));
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(before) != before.size())

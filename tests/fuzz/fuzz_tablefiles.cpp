@@ -6,9 +6,7 @@
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -35,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("rows.txt"));
+    const QString path = fuzzScratchPath(QStringLiteral("rows.txt"));
     const QByteArray bytes = fuzzBytes(data + 1, size - 1);
     {
         QFile f(path);
