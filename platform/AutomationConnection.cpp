@@ -80,6 +80,9 @@ Response AutomationConnection::roundTrip(const Request &request)
                      : QStringLiteral("closed the connection."));
     }
 
+    // Most answers come within microseconds: wait for them awake first, since a processor that
+    // went to sleep in the blocking wait takes longer to wake than the answer took.
+    AutomationChannel::pollBriefly(*m_socket);
     QByteArray reply;
     while (!takeFrame(m_buffer, reply)) {
         if (m_socket->bytesAvailable() > 0) {

@@ -133,13 +133,21 @@ void AutomationServer::serve(Client &client)
     client.busy = true;
     try {
         QByteArray payload;
-        while (!client.closed && takeFrame(client.buffer, payload)) {
-            const QByteArray reply = answer(client, payload);
-            if (!reply.isEmpty() && !client.closed)
-                client.socket->write(frame(reply));
-        }
-        if (!client.closed)
+        for (;;) {
+            while (!client.closed && takeFrame(client.buffer, payload)) {
+                const QByteArray reply = answer(client, payload);
+                if (!reply.isEmpty() && !client.closed)
+                    client.socket->write(frame(reply));
+            }
+            if (client.closed)
+                break;
             client.socket->flush();
+            // A client in a run of calls sends the next one within microseconds: taking it here
+            // saves the wake-up from the event loop's sleep. Others connected are not kept waiting.
+            if (m_clients.size() > 1 || !AutomationChannel::pollBriefly(*client.socket))
+                break;
+            client.buffer += client.socket->readAll();
+        }
     } catch (const TamblinError &) {
         // Garbage on the wire: this client cannot be understood any more.
         client.closed = true;
