@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QueryRow.h"
+#include "tablefiles/PreviewWindowState.h"
 
 #include <QDialog>
 #include <QList>
@@ -33,12 +34,11 @@ private:
     void Button4Click();
     void areaChanged();
     void applyTexts();
-    QString settingsFile() const;
 
     SessionContext &m_ctx;
     Ui::FormPreViewXLSGovQry *m_ui;
     PreviewGridModel *m_model;
     const SheetCells *m_sheet = nullptr;
     QList<QueryRow> m_rows;
-    QList<int> m_columnWidths;
+    PreviewWindowState m_state;
 };

@@ -8,6 +8,8 @@
 #include "shell/StringGridModel.h"
 #include "support/FakeInteraction.h"
 #include "support/OfficeFixture.h"
+#include "support/TestFiles.h"
+#include "tablefiles/PreviewWindowState.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/TableExport.h"
 #include "tablefiles/forms/PreviewGridModel.h"
@@ -534,6 +536,49 @@ private slots:
         QVERIFY(preview.showPreview(one, rows));
         QCOMPARE(rows, (Rows{{"y", "", "", "", ""}}));
         QVERIFY(ui.dialogs.isEmpty());
+    }
+
+    // The preview counts its state as saved once "Left" holds anything (-1 included, unlike
+    // the other windows), and a full-screen close leaves the saved place as it was.
+    void previewStateKeepsItsOwnRules_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<int>("startRow");
+        QTest::newRow("nothing saved") << QByteArray("[FormPreViewXLSGovQry]\nStartRow=7\n") << false << QRect() << 1;
+        QTest::newRow("unreadable left") << QByteArray("[FormPreViewXLSGovQry]\nLeft=abc\nTop=5\nWidth=300\nHeight=200\nStartRow=7\n")
+                                         << true << QRect(0, 5, 300, 200) << 7;
+        QTest::newRow("left -1") << QByteArray("[FormPreViewXLSGovQry]\nLeft=-1\nTop=2\nWidth=30\nHeight=20\n")
+                                 << true << QRect(-1, 2, 30, 20) << 1;
+    }
+    void previewStateKeepsItsOwnRules()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, saved);
+        QFETCH(QRect, geometry);
+        QFETCH(int, startRow);
+        QTemporaryDir folder;
+        const QString programFolder = folder.path() + QLatin1Char('/');
+        QVERIFY(writeTestFile(programFolder + QStringLiteral("SETTINGS.INI"), ini));
+        PreviewWindowState state = LoadPreviewWindowState(programFolder);
+        QCOMPARE(state.saved, saved);
+        if (saved)
+            QCOMPARE(state.geometry, geometry);
+        QCOMPARE(state.startRow, startRow);
+
+        state.fullScreen = true;
+        state.geometry = QRect(50, 60, 70, 80);
+        state.startRow = 9;
+        FakeInteraction ui;
+        SavePreviewWindowState(programFolder, state, m_lng, ui);
+        QVERIFY(ui.dialogs.isEmpty());
+        const PreviewWindowState again = LoadPreviewWindowState(programFolder);
+        QCOMPARE(again.saved, saved);
+        if (saved)
+            QCOMPARE(again.geometry, geometry);
+        QCOMPARE(again.startRow, saved ? 9 : 1);
+        QVERIFY(again.fullScreen == saved);
     }
 
     // A SETTINGS.INI that cannot be written: the rows are still taken, the user is told.
