@@ -267,12 +267,17 @@ void TFormGovQry::setTexts()
     const QStringList titles{l.lngColEdrpou, l.lngColInn, l.lngColCertNumber, l.lngColDateFrom, l.lngColDateTo};
     m_sg1Model->setColumnTitles(titles);
     m_sg2Model->setColumnTitles(titles);
-    // A title longer than the default width (the Russian "№ свидетельства") widens its column,
-    // unless the user saved a width of their own.
-    for (QTableView *view : {m_sg1, m_sg2})
-        for (int c = 0; c < view->model()->columnCount(); ++c)
+    // A column at the default width grows to its title (the Russian "№ свидетельства") and to
+    // its longest value (a 12-digit INN, a date), unless the user saved a width of their own.
+    const QStringList widest{QStringLiteral("0000000000"), QStringLiteral("000000000000"), QStringLiteral("0000000000"),
+                             QStringLiteral("00.00.0000"), QStringLiteral("00.00.0000")};
+    for (QTableView *view : {m_sg1, m_sg2}) {
+        const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
+        for (int c = 0; c < view->model()->columnCount() && c < widest.size(); ++c)
             if (view->columnWidth(c) == kDefaultColumnWidth)
-                view->setColumnWidth(c, std::max(kDefaultColumnWidth, view->horizontalHeader()->sectionSizeHint(c)));
+                view->setColumnWidth(c, std::max({kDefaultColumnWidth, view->horizontalHeader()->sectionSizeHint(c),
+                                                  view->fontMetrics().horizontalAdvance(widest.at(c)) + padding}));
+    }
     for (TDateEdit *edit : {m_de1, m_dateEdit1, m_dateEdit2})
         edit->setLanguage(l, m_ctx.languageCode);
 }

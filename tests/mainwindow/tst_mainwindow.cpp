@@ -237,11 +237,19 @@ private slots:
         QVERIFY(seen(QStringLiteral("DateEdit1.action tip: ") + m_ctx.lang.lngCalendar));
         QVERIFY(seen(QStringLiteral("FormMarquee.title: ") + m_ctx.lang.lngMessage));
         QVERIFY(texts.size() > 40);
-        // Every column title fits its column.
-        auto *sg1 = w->findChild<QTableView *>(QStringLiteral("SG1"));
-        for (int c = 0; c < sg1->model()->columnCount(); ++c)
-            QVERIFY2(sg1->columnWidth(c) >= sg1->horizontalHeader()->sectionSizeHint(c),
-                     qPrintable(sg1->model()->headerData(c, Qt::Horizontal).toString()));
+        // Every column title fits its column, and so does the longest value of the column: a
+        // 12-digit INN, a date.
+        const QStringList widest{QStringLiteral("1234567890"), QStringLiteral("123456789012"), QStringLiteral("1234567890"),
+                                 QStringLiteral("31.12.2026"), QStringLiteral("31.12.2026")};
+        for (const char *name : {"SG1", "SG2"}) {
+            auto *view = w->findChild<QTableView *>(QLatin1String(name));
+            QVERIFY(view);
+            for (int c = 0; c < view->model()->columnCount(); ++c) {
+                const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(view->columnWidth(c) >= view->horizontalHeader()->sectionSizeHint(c), qPrintable(title));
+                QVERIFY2(view->columnWidth(c) > view->fontMetrics().horizontalAdvance(widest.value(c)), qPrintable(title));
+            }
+        }
 
         const QStringList english = englishIn(texts);
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
@@ -373,9 +381,10 @@ private slots:
         QCOMPARE(grid.rowCount(), 2);
         QCOMPARE(grid.cell(0, 0), QStringLiteral("b"));
         QCOMPARE(grid.cell(1, 0), QStringLiteral("c"));
+        sg1->setColumnWidth(0, 123);
         w->SpeedButton7Click();
         QCOMPARE(grid.rowCount(), 0);
-        QCOMPARE(sg1->columnWidth(0), 80);
+        QCOMPARE(sg1->columnWidth(0), 123);
     }
 
     void loadDispatchIsCaseSensitive_data()
