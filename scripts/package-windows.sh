@@ -32,6 +32,9 @@ done
 # the program itself).
 mkdir -p "$stage/sqldrivers"
 cp "$build/plugins/sqldrivers/qsqlibase.dll" "$stage/sqldrivers/"
+# What we build carries its debug sections (about half its size); the users get it without.
+"$target-w64-mingw32-strip" --strip-unneeded "$stage/tamblin.exe" "$stage/tamblin-settings.exe" \
+  "$stage/sqldrivers/qsqlibase.dll"
 
 # The DLLs imported, directly or through other DLLs, found in Qt's and mingw's folders.
 # System DLLs (found in none of them) stay out.
