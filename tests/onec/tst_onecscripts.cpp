@@ -1,6 +1,7 @@
 #include "onec/OneCScripts.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
+#include "support/OneCFirm.h"
 #include "ui/LanguageTable.h"
 
 #include <QTest>
@@ -14,18 +15,6 @@ LanguageTable ukrainian()
     LanguageTable lng;
     lng.load(QStringLiteral("uk"));
     return lng;
-}
-
-TConnect firm(const QString &typ)
-{
-    TConnect c;
-    c.Typ_1C = typ;
-    c.Path_1c = QStringLiteral("D:\\Бази\\Торг");
-    c.Login_1c = QStringLiteral("Бухгалтер");
-    c.Pass_1c = QStringLiteral("pw1");
-    c.Server_1c = QStringLiteral("srv1c");
-    c.Baza_1c = QStringLiteral("trade");
-    return c;
 }
 
 // The text of a VBScript line outside its string literals ("" inside a literal is a quote).
@@ -106,19 +95,19 @@ private slots:
         QCOMPARE(int(familyOf(typ)), family);
         QCOMPARE(Is1C77(typ), family == int(Family::V77));
         QCOMPARE(Is1C8(typ), family == int(Family::V8));
-        const QStringList lines = connectLines(firm(typ), lng);
+        const QStringList lines = connectLines(oneCFirm(typ), lng);
         if (family == int(Family::None)) {
             QVERIFY(lines.isEmpty());
-            QVERIFY(GetConnect1C(firm(typ), lng).isEmpty());
+            QVERIFY(GetConnect1C(oneCFirm(typ), lng).isEmpty());
             return;
         }
         QCOMPARE(lines, (QStringList{line1, line2}));
-        QCOMPARE(GetConnect1C(firm(typ), lng), line1 + QStringLiteral("\r\n") + line2 + QStringLiteral("\r\n"));
+        QCOMPARE(GetConnect1C(oneCFirm(typ), lng), line1 + QStringLiteral("\r\n") + line2 + QStringLiteral("\r\n"));
     }
 
     void emptyLoginKeepsItsPlace()
     {
-        TConnect c = firm(QStringLiteral("1С8.3"));
+        TConnect c = oneCFirm(QStringLiteral("1С8.3"));
         c.Login_1c.clear();
         c.Pass_1c.clear();
         QCOMPARE(connectLines(c, ukrainian()).value(1),
@@ -157,7 +146,7 @@ private slots:
         QFETCH(bool, refused);
         const LanguageTable lng = ukrainian();
         // Server kinds insert Server_1c/Baza_1c; file kinds do not.
-        TConnect c = firm(QStringLiteral("1С8.3 сетевая версия"));
+        TConnect c = oneCFirm(QStringLiteral("1С8.3 сетевая версия"));
         QString folder = QStringLiteral("C:\\Tamblin\\GQtmp");
         QString start = QStringLiteral("01.12.2016"), end = QStringLiteral("01.01.2017");
         QList<InnRow> rows{{QStringLiteral("30000005"), QStringLiteral("123456789012"), QString()}};
@@ -245,7 +234,7 @@ private slots:
     void wholeSelectScripts()
     {
         const LanguageTable lng = ukrainian();
-        TConnect c = firm(QStringLiteral("1С7.7 локальная версия"));
+        TConnect c = oneCFirm(QStringLiteral("1С7.7 локальная версия"));
         const QStringList v77 = selectScriptLines(c, documentKindIndex(lng.lngIncomingTaxInvoices, lng),
                                                   QStringLiteral("01.12.2016"), QStringLiteral("31.12.2016"), lng);
         const QStringList expected77{
@@ -328,12 +317,12 @@ private slots:
         QFETCH(QString, condition8);
         QFETCH(QString, number8);
         const LanguageTable lng = ukrainian();
-        const QString s77 = joinSelectScript(selectScriptLines(firm(QStringLiteral("1С7.7 сетевая версия")), kind,
+        const QString s77 = joinSelectScript(selectScriptLines(oneCFirm(QStringLiteral("1С7.7 сетевая версия")), kind,
                                                                "01.12.2016", "31.12.2016", lng));
         QVERIFY(s77.contains(line77));
         QVERIFY(s77.contains(number77));
         QCOMPARE(s77.contains(QStringLiteral("[ВидДокумента]")), kind == 5 || kind == 6);
-        const QStringList l8 = selectScriptLines(firm(QStringLiteral("1С8.2")), kind, "01.12.2016", "01.01.2017", lng);
+        const QStringList l8 = selectScriptLines(oneCFirm(QStringLiteral("1С8.2")), kind, "01.12.2016", "01.01.2017", lng);
         const QString s8 = joinSelectScript(l8);
         QVERIFY(s8.contains(collection8));
         QVERIFY(s8.contains(number8));
@@ -383,7 +372,7 @@ private slots:
         QCOMPARE(innValue(rows[1]), QString());
         QCOMPARE(innValue(rows[2]), QString());
 
-        TConnect c = firm(QStringLiteral("1С7.7 сетевая версия"));
+        TConnect c = oneCFirm(QStringLiteral("1С7.7 сетевая версия"));
         const QStringList l77 = postInnScriptLines(c, QStringLiteral("C:\\T\\GQtmp"), rows, lng);
         QCOMPARE(l77.mid(0, 4), (QStringList{"Dim fso, tf", "Set fso = CreateObject(\"Scripting.FileSystemObject\")",
                                              "Set tf = fso.CreateTextFile(\"C:\\T\\GQtmp\\base_temp.txt\", True)",

@@ -8,6 +8,7 @@
 #include "platform/ScriptHost.h"
 #include "selection/SelectionOps.h"
 #include "settings/TConnect.h"
+#include "support/OneCFirm.h"
 #include "ui/LanguageTable.h"
 
 #include <QDateTime>
@@ -142,18 +143,6 @@ class TestOneCWine : public QObject
     QString m_data;
     std::unique_ptr<ScriptHost> m_host;
 
-    TConnect firm(const QString &typ) const
-    {
-        TConnect c;
-        c.Typ_1C = typ;
-        c.Path_1c = QStringLiteral("D:\\Бази\\Торг");
-        c.Login_1c = QStringLiteral("Бухгалтер");
-        c.Pass_1c = QStringLiteral("pw1");
-        c.Server_1c = QStringLiteral("srv1c");
-        c.Baza_1c = QStringLiteral("trade");
-        return c;
-    }
-
     // Fresh stand-in data (and journal) from the fixture, or from the text given.
     void useData(const QByteArray &text = {})
     {
@@ -224,7 +213,7 @@ private slots:
         QFETCH(int, kind);
         useData();
         FakeInteraction ui;
-        const TSelectDokum rows = select(firm(typ), kindText(m_lng, kind), ui);
+        const TSelectDokum rows = select(oneCFirm(typ), kindText(m_lng, kind), ui);
         QVERIFY2(ui.dialogs.isEmpty(), qPrintable(ui.dialogs.value(0).text));
         QCOMPARE(rows, OneC::Is1C77(typ) ? expected77(kind) : expected8(kind));
         QCOMPARE(ui.marqueeHidden, 1);
@@ -243,7 +232,7 @@ private slots:
     {
         QFETCH(QString, typ);
         useData();
-        TConnect c = firm(typ);
+        TConnect c = oneCFirm(typ);
         c.Pass_1c = QStringLiteral("wrong");
         FakeInteraction ui;
         QVERIFY(select(c, m_lng.lngTaxInvoice, ui).isEmpty());
@@ -257,12 +246,12 @@ private slots:
     {
         useData("login\tБухгалтер\tpw1\npath\tD:\\Бази\\Торг\n");
         FakeInteraction ui8;
-        QVERIFY(select(firm(kTypes[7]), m_lng.lngBill, ui8).isEmpty());
+        QVERIFY(select(oneCFirm(kTypes[7]), m_lng.lngBill, ui8).isEmpty());
         QCOMPARE(ui8.dialogs.size(), 1);
         QCOMPARE(ui8.dialogs[0].kind, DialogKind::Error);
         QVERIFY(!ui8.dialogs[0].text.isEmpty());
         FakeInteraction ui77;
-        QVERIFY(select(firm(kTypes[0]), m_lng.lngBill, ui77).isEmpty());
+        QVERIFY(select(oneCFirm(kTypes[0]), m_lng.lngBill, ui77).isEmpty());
         QVERIFY2(ui77.dialogs.isEmpty(), qPrintable(ui77.dialogs.value(0).text));
     }
 
@@ -280,7 +269,7 @@ private slots:
         QFETCH(QString, end);
         useData();
         FakeInteraction ui;
-        QVERIFY(select(firm(kTypes[7]), kind.isEmpty() ? m_lng.lngTaxInvoice : kind, ui, end).isEmpty());
+        QVERIFY(select(oneCFirm(kTypes[7]), kind.isEmpty() ? m_lng.lngTaxInvoice : kind, ui, end).isEmpty());
         QCOMPARE(ui.dialogs.size(), 1);
         QVERIFY(ui.dialogs[0].text.contains(kind.isEmpty() ? end : kind));
         QVERIFY(journal().isEmpty());
@@ -307,7 +296,7 @@ private slots:
         QByteArray data = fixture.readAll();
         QVERIFY(data.contains("\tpw1\n"));
         useData(data.replace("\tpw1\n", "\t" + password.toUtf8() + "\n"));
-        TConnect c = firm(typ);
+        TConnect c = oneCFirm(typ);
         c.Pass_1c = password;
 #ifdef Q_OS_WIN
         // The script runs in this prefix's own Windows: its temporary folder holds m_dir.
@@ -375,7 +364,7 @@ private slots:
     void innWriteThatCannotConnectSaysSo()
     {
         useData();
-        TConnect c = firm(kTypes[7]);
+        TConnect c = oneCFirm(kTypes[7]);
         c.Login_1c = QStringLiteral("Хтось");
         FakeInteraction ui;
         const PostInnOutcome outcome = PostINN1C({{A, "123456789012", ""}}, {c, m_dir.path(), m_lng, ui, *m_host}, 60000);
@@ -409,7 +398,7 @@ private slots:
 #endif
         FakeInteraction ui;
         ui.cancel = cancel;
-        const PostInnOutcome outcome = PostINN1C({{A, "1", ""}}, {firm(kTypes[7]), m_dir.path(), m_lng, ui, *host}, 500);
+        const PostInnOutcome outcome = PostINN1C({{A, "1", ""}}, {oneCFirm(kTypes[7]), m_dir.path(), m_lng, ui, *host}, 500);
         QCOMPARE(int(outcome.kind), int(cancel ? PostInnOutcome::Kind::Cancelled : PostInnOutcome::Kind::TimedOut));
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs[0].text, cancel ? m_lng.lngOneCCancelled : m_lng.lngOneCNoAnswer);
@@ -424,7 +413,7 @@ private slots:
         TSelectDokum rows;
         const SelectionChoice choice{false, true, true, m_lng.lngSalesInvoice, QStringLiteral("01.12.2016"),
                                      QStringLiteral("31.12.2016")};
-        QCOMPARE(ListDocuments(choice, firm(kTypes[7]), 500, m_lng, ui, rows, nullptr, m_host.get(), m_dir.path()),
+        QCOMPARE(ListDocuments(choice, oneCFirm(kTypes[7]), 500, m_lng, ui, rows, nullptr, m_host.get(), m_dir.path()),
                  ListOutcome::Listed);
         QCOMPARE(rows, expected8(3));
         QVERIFY(ui.dialogs.isEmpty());
@@ -439,14 +428,14 @@ private slots:
         QVERIFY(window.waitListedAs(QStringLiteral("Конфигуратор - 1С:Предприятие")));
         useData();
         FakeInteraction ui;
-        QVERIFY(select(firm(kTypes[0]), m_lng.lngTaxInvoice, ui).isEmpty());
+        QVERIFY(select(oneCFirm(kTypes[0]), m_lng.lngTaxInvoice, ui).isEmpty());
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs[0].text, m_lng.lngClose1C);
         QVERIFY(journal().isEmpty());
         FakeInteraction ui8;
-        QCOMPARE(select(firm(kTypes[7]), m_lng.lngTaxInvoice, ui8), expected8(0));
+        QCOMPARE(select(oneCFirm(kTypes[7]), m_lng.lngTaxInvoice, ui8), expected8(0));
         FakeInteraction uiInn;
-        QCOMPARE(int(PostINN1C({{A, "1", ""}}, {firm(kTypes[1]), m_dir.path(), m_lng, uiInn, *m_host}).kind),
+        QCOMPARE(int(PostINN1C({{A, "1", ""}}, {oneCFirm(kTypes[1]), m_dir.path(), m_lng, uiInn, *m_host}).kind),
                  int(PostInnOutcome::Kind::Blocked));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"))));
     }
