@@ -1,4 +1,5 @@
 #include "SandboxRun.h"
+#include "support/CodeMarks.h"
 #include "support/FakeInteraction.h"
 
 #include "app/TamblinApplication.h"
@@ -10,7 +11,6 @@
 #include "shell/forms/TFormGovQry.h"
 #include "ui/forms/TDateEdit.h"
 
-#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -312,20 +312,9 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("hint");
-        const int none = int(CodeProblem::None);
-        const int length = int(CodeProblem::WrongLength);
-        const int digit = int(CodeProblem::WrongCheckDigit);
-        const QString ukDigit = QStringLiteral("Неправильна контрольна цифра: код набраний з помилкою.");
-        const QString ukLength = QStringLiteral("Неправильна довжина коду: код ЄДРПОУ має 8 цифр, РНОКПП - 10.");
-        QTest::newRow("EDRPOU right") << "uk" << "14360570" << none << "";
-        QTest::newRow("EDRPOU right, leading zeros") << "uk" << "00032129" << none << "";
-        QTest::newRow("EDRPOU check digit") << "uk" << "14360571" << digit << ukDigit;
-        QTest::newRow("RNOKPP right") << "uk" << "3555125757" << none << "";
-        QTest::newRow("RNOKPP check digit") << "uk" << "3555125750" << digit << ukDigit;
-        QTest::newRow("7 digits") << "uk" << "1436057" << length << ukLength;
-        QTest::newRow("VAT number") << "uk" << "123456789012" << length << ukLength;
-        QTest::newRow("empty") << "uk" << "" << none << "";
-        QTest::newRow("Russian hint") << "ru" << "14360571" << digit
+        for (const EdrpouMarkCase &c : edrpouMarkCases())
+            QTest::newRow(c.name) << "uk" << c.code << int(c.problem) << c.hint;
+        QTest::newRow("Russian hint") << "ru" << "14360571" << int(CodeProblem::WrongCheckDigit)
                                       << QStringLiteral("Неправильная контрольная цифра: код набран с ошибкой.");
     }
 
@@ -346,18 +335,8 @@ private slots:
         const QModelIndex at = grid->model()->index(1, 2);
         QCOMPARE(at.data(Qt::DisplayRole).toString(), code);
         QCOMPARE(at.data(CodeProblemRole).toInt(), problem);
-        const QVariant tip = at.data(Qt::ToolTipRole);
-        const QVariant fore = at.data(Qt::ForegroundRole);
-        const QVariant back = at.data(Qt::BackgroundRole);
-        if (hint.isEmpty()) {
-            QVERIFY(!tip.isValid() && !fore.isValid() && !back.isValid());
-        } else {
-            QCOMPARE(tip.toString(), hint);
-            const QColor text = fore.value<QColor>();
-            const QColor paper = back.value<QColor>();
-            QVERIFY(text.isValid() && paper.isValid());
-            QVERIFY2(text.red() > 2 * text.green() && paper.red() > paper.green(), "not red");
-        }
+        const QString mismatch = codeMarkMismatch(at, hint);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         for (const int row : {0, 2}) {
             QCOMPARE(grid->model()->index(row, 2).data(CodeProblemRole).toInt(), int(CodeProblem::None));
             QVERIFY(!grid->model()->index(row, 2).data(Qt::ToolTipRole).isValid());

@@ -1,8 +1,8 @@
 #include "shell/QueryGridModel.h"
+#include "support/CodeMarks.h"
 #include "support/FakeInteraction.h"
 #include "ui/LanguageTable.h"
 
-#include <QColor>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -39,19 +39,15 @@ private slots:
         const int none = int(CodeProblem::None);
         const int length = int(CodeProblem::WrongLength);
         const int digit = int(CodeProblem::WrongCheckDigit);
-        QTest::newRow("EDRPOU valid") << 0 << "14360570" << none << "";
-        QTest::newRow("EDRPOU valid with a dash") << 0 << "1436-0570" << none << "";
-        QTest::newRow("EDRPOU check digit") << 0 << "14360571" << digit << uk.lngCodeWrongCheckDigit;
-        QTest::newRow("EDRPOU 7 digits") << 0 << "1436057" << length << uk.lngCodeWrongLengthEdrpou;
-        QTest::newRow("EDRPOU as RNOKPP, valid") << 0 << "3555125757" << none << "";
-        QTest::newRow("EDRPOU as RNOKPP, check digit") << 0 << "3555125750" << digit << uk.lngCodeWrongCheckDigit;
+        // The EDRPOU column is marked as in every grid of codes; the others are this grid's own.
+        for (const EdrpouMarkCase &c : edrpouMarkCases())
+            QTest::newRow(c.name) << 0 << c.code << int(c.problem) << c.hint;
         QTest::newRow("INN valid") << 1 << "2400404102" << none << "";
         QTest::newRow("INN VAT number unchecked") << 1 << "123456789012" << none << "";
         QTest::newRow("INN check digit") << 1 << "2400404109" << digit << uk.lngCodeWrongCheckDigit;
         QTest::newRow("INN 8 digits") << 1 << "14360570" << length << uk.lngCodeWrongLengthInn;
         QTest::newRow("certificate number unchecked") << 2 << "1" << none << "";
         QTest::newRow("date unchecked") << 3 << "5.1.2016" << none << "";
-        QTest::newRow("empty") << 0 << "" << none << "";
     }
 
     void roles()
@@ -67,18 +63,8 @@ private slots:
         const QModelIndex at = model.index(0, column);
         QCOMPARE(model.data(at, QueryGridModel::CodeProblemRole).toInt(), problem);
         QCOMPARE(model.data(at, Qt::DisplayRole).toString(), text);
-        const QVariant tip = model.data(at, Qt::ToolTipRole);
-        const QVariant fore = model.data(at, Qt::ForegroundRole);
-        const QVariant back = model.data(at, Qt::BackgroundRole);
-        if (hint.isEmpty()) {
-            QVERIFY(!tip.isValid() && !fore.isValid() && !back.isValid());
-        } else {
-            QCOMPARE(tip.toString(), hint);
-            const QColor text = fore.value<QColor>();
-            const QColor paper = back.value<QColor>();
-            QVERIFY(text.isValid() && paper.isValid());
-            QVERIFY2(text.red() > 2 * text.green() && paper.red() > paper.green(), "not red");
-        }
+        const QString mismatch = codeMarkMismatch(at, hint);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void hintsFollowTheLanguage()
