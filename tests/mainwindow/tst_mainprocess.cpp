@@ -1,13 +1,12 @@
+#include "support/DisplayWindows.h"
 #include "support/TestFiles.h"
 #include "platform/Desktop.h"
 #include "settings/IniFile.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 // The real program on the X display of the test run: the single-copy check and the
 // command-line run's refusals, as a user or a calling program meets them.
@@ -42,16 +41,17 @@ private:
             qWarning("tamblin did not start: %s", qPrintable(p->errorString()));
         return p;
     }
+    // A window whose title holds that text.
     static bool waitForWindow(const QString &title, int ms = 15000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-                if (w.title.contains(title))
-                    return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return waitFor(
+            [&] {
+                for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
+                    if (w.title.contains(title))
+                        return true;
+                return false;
+            },
+            ms);
     }
     static bool waitForExit(QProcess *p, int ms)
     {
@@ -64,26 +64,6 @@ private:
         qWarning("tamblin did not end within %d s; windows on the display: %s", ms / 1000,
                  qPrintable(titles.join(QStringLiteral(", "))));
         return false;
-    }
-    // Retries until the window takes the request (QTRY_* would evaluate it once more after).
-    static bool closeWindow(const QString &title, int ms = 10000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (closeWindowOnce(title))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    static bool closeWindowOnce(const QString &title)
-    {
-        // Qt's hidden group leader may carry the same title; it takes no close request.
-        bool asked = false;
-        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == title)
-                asked = Desktop::requestClose(w.id) || asked;
-        return asked;
     }
 
 private slots:
@@ -158,7 +138,7 @@ private slots:
         // Every window of the program is titled "Tamblin" (the application name) for a moment
         // after it is made, the main window included; the refusal is the one that keeps it.
         QVERIFY2(waitForWindow(QStringLiteral("Tamblin v")), "the main window did not show");
-        QVERIFY2(closeWindow(QStringLiteral("Tamblin")), "no window \"Tamblin\" took a close request");
+        QVERIFY2(closeWhenShown(QStringLiteral("Tamblin"), 10000), "no window \"Tamblin\" took a close request");
         QVERIFY(waitForExit(p, 15000));
         // Nothing written: no handle, no state.
         QVERIFY(!QFile::exists(path(QStringLiteral("SETTINGS.INI"))));
@@ -179,7 +159,7 @@ private slots:
         QProcess *p = start({QStringLiteral("-k") + path(QStringLiteral("nofirm.txt")),
                              QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
         QVERIFY2(waitForWindow(QStringLiteral("Попередження")), "no window \"Попередження\"");
-        QVERIFY2(closeWindow(QStringLiteral("Попередження")), "the window \"Попередження\" took no close request");
+        QVERIFY2(closeWhenShown(QStringLiteral("Попередження"), 10000), "the window \"Попередження\" took no close request");
         QVERIFY(waitForExit(p, 15000));
         QVERIFY(QFile::exists(path(QStringLiteral("rows.txt"))));
     }

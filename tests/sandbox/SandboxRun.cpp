@@ -1,6 +1,8 @@
 #include "SandboxRun.h"
 
 #include "platform/Automation.h"
+#include "support/FirebirdFixture.h"
+#include "support/TestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -256,6 +258,23 @@ QList<QJsonObject> SandboxRun::calls() const
     return out;
 }
 
+bool SandboxRun::writeStarter(const QStringList &options)
+{
+    const QString starter = folder() + QStringLiteral("/start-medoc");
+    QByteArray script = "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit.exe\" ";
+    if (!options.isEmpty())
+        script += options.join(QLatin1Char(' ')).toUtf8() + ' ';
+    script += "\"$@\"\n";
+    return writeTestFile(starter, script)
+        && QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray SandboxRun::firmSettings(const QString &server) const
+{
+    return "[Firm]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + folder().toUtf8() + "/start-medoc\nMedoc_baza="
+        + databasePath().toUtf8() + "\nMedoc_server=" + server.toUtf8() + "\n";
+}
+
 QSqlDatabase SandboxRun::openDatabase(const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
@@ -263,6 +282,18 @@ QSqlDatabase SandboxRun::openDatabase(const QString &connectionName)
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setPassword(QStringLiteral("masterkey"));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    db.open();
+    return db;
+}
+
+QSqlDatabase SandboxRun::openServerDatabase(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(FirebirdFixture::serverPort());
+    db.setDatabaseName(databasePath());
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setPassword(FirebirdFixture::password());
     db.open();
     return db;
 }

@@ -40,6 +40,15 @@ public:
     bool killStartedCopies();
 
     QString folder() const { return m_dir.path(); }
+    // The title of the stand-in's window. Titles are global to the display: a test that looks
+    // for it runs alone.
+    static QString windowTitle() { return QStringLiteral("M.E.DOC IS - sandbox"); }
+    // <folder>/start-medoc, a name that tells no installation kind: starts ezvit.exe with these
+    // options before its own arguments. False when it cannot be written.
+    bool writeStarter(const QStringList &options = {});
+    // FIRM_SETTINGS.INI of a firm "Firm" (EDRPOU 12345678 of the seed) whose M.E.Doc is this
+    // installation through start-medoc, its database reached at server (Medoc_server form).
+    QByteArray firmSettings(const QString &server) const;
     // Opens the folder and its database to every user: a Firebird server running as its own user
     // reaches the database too. False when a permission cannot be set.
     bool shareWithServer();
@@ -53,6 +62,8 @@ public:
 
     // A connection of the test's own embedded engine to the database; check isOpen().
     QSqlDatabase openDatabase(const QString &connectionName);
+    // The same through the run's Firebird server (after shareWithServer()); check isOpen().
+    QSqlDatabase openServerDatabase(const QString &connectionName);
     static void closeDatabase(const QString &connectionName);
 
 private:

@@ -1,15 +1,15 @@
 #include "SandboxRun.h"
 #include "medoc/PendingQueries.h"
-#include "platform/Desktop.h"
 #include "settings/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
+#include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +18,6 @@
 #include <QThread>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 
 // A transfer whose wait for the database is cancelled, and the program's later starts and
@@ -36,48 +35,17 @@ private:
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<TFormGovQry> m_window;
 
-    static inline const QString standInTitle = QStringLiteral("M.E.DOC IS - sandbox");
     static inline const QString firm = QStringLiteral("Firm");
 
-    static bool standInShown()
-    {
-        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == standInTitle)
-                return true;
-        return false;
-    }
-    static void closeStandIn()
-    {
-        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == standInTitle)
-                Desktop::requestClose(w.id);
-    }
-    static bool waitFor(const std::function<bool()> &condition, int ms)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (condition())
-                return true;
-            QThread::msleep(50);
-        }
-        return condition();
-    }
+    static bool standInShown() { return windowShown(SandboxRun::windowTitle()); }
+    static void closeStandIn() { closeWindows(SandboxRun::windowTitle()); }
     QString pendingPath() const { return PendingQueriesPath(m_program->path() + QLatin1Char('/')); }
 
-    void writeFile(const QString &path, const QByteArray &content)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(content), content.size());
-    }
     // The firm's keys; the program is started through "start-medoc", a name that tells no
     // installation kind, so only the keys given here lead to the database.
-    void writeFirmSettings(const QString &server)
+    [[nodiscard]] bool writeFirmSettings(const QString &server)
     {
-        writeFile(m_program->filePath(QStringLiteral("FIRM_SETTINGS.INI")),
-                  "[Firm]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + m_sandbox->folder().toUtf8()
-                      + "/start-medoc\nMedoc_baza=" + m_sandbox->databasePath().toUtf8()
-                      + "\nMedoc_server=" + server.toUtf8() + "\n");
+        return writeTestFile(m_program->filePath(QStringLiteral("FIRM_SETTINGS.INI")), m_sandbox->firmSettings(server));
     }
     // A fresh start of the program: new records, new main window.
     void startProgram(bool show)
@@ -93,7 +61,7 @@ private:
         };
         m_ctx->ui = &m_ui;
         // Written anew, so the window handle shows when this start has saved it.
-        writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n");
+        QVERIFY(writeTestFile(m_program->filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n"));
         m_window = std::make_unique<TFormGovQry>(*m_ctx, QStringList());
         if (show) {
             m_window->show();
@@ -109,13 +77,8 @@ private:
     QMap<int, int> journal()
     {
         QMap<int, int> rows;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("check"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(FirebirdFixture::serverPort());
-        db.setDatabaseName(m_sandbox->databasePath());
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setPassword(FirebirdFixture::password());
-        if (db.open()) {
+        QSqlDatabase db = m_sandbox->openServerDatabase(QStringLiteral("check"));
+        if (db.isOpen()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("select code, CARDCODE from govqry")))
                 while (q.next())
@@ -130,13 +93,8 @@ private:
     int cardOf(const QString &exchangeId)
     {
         int code = -1;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("card"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(FirebirdFixture::serverPort());
-        db.setDatabaseName(m_sandbox->databasePath());
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setPassword(FirebirdFixture::password());
-        if (db.open()) {
+        QSqlDatabase db = m_sandbox->openServerDatabase(QStringLiteral("card"));
+        if (db.isOpen()) {
             QSqlQuery q(db);
             q.prepare(QStringLiteral("select code from card where EXDOCID = ?"));
             q.addBindValue(exchangeId);
@@ -174,10 +132,7 @@ private slots:
         m_sandbox = std::make_unique<SandboxRun>();
         QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
         QVERIFY(m_sandbox->shareWithServer());
-        writeFile(m_sandbox->folder() + QStringLiteral("/start-medoc"),
-                  "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit.exe\" \"$@\"\n");
-        QVERIFY(QFile::setPermissions(m_sandbox->folder() + QStringLiteral("/start-medoc"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(m_sandbox->writeStarter());
     }
 
     void cleanup()
@@ -193,7 +148,7 @@ private slots:
     // query stays pending; the next start enters it once, and a start after that enters nothing.
     void cancelledWaitIsEnteredAtNextStartOnce()
     {
-        writeFirmSettings(QStringLiteral("127.0.0.1/1"));  // nothing listens there
+        QVERIFY(writeFirmSettings(QStringLiteral("127.0.0.1/1")));  // nothing listens there
         startProgram(false);
         fillGrid();
         m_window->SpeedButton1Click();
@@ -218,7 +173,7 @@ private slots:
         QVERIFY(card > 0);
 
         // The administrator mends the server's address; the program starts again.
-        writeFirmSettings(FirebirdFixture::serverAddress());
+        QVERIFY(writeFirmSettings(FirebirdFixture::serverAddress()));
         startProgram(true);
         QVERIFY(!QFile::exists(pendingPath()));
         QMap<int, int> after = journal();
@@ -243,7 +198,7 @@ private slots:
     // A pending query goes into the journal before the transfer does anything else.
     void pendingQueryIsEnteredFirstAtNextTransfer()
     {
-        writeFirmSettings(FirebirdFixture::serverAddress());
+        QVERIFY(writeFirmSettings(FirebirdFixture::serverAddress()));
         const QString freshId = QStringLiteral("A0000000-0000-0000-0000-000000000011");  // seed card 11
         AddPendingQuery(m_program->path() + QLatin1Char('/'), {freshId, QStringLiteral("101"), firm});
         startProgram(false);
@@ -261,22 +216,10 @@ private slots:
     }
 };
 
+// The test's own windows stay off screen; the stand-in's window goes to the display.
 int main(int argc, char *argv[])
 {
-    // The test's own windows stay off screen; the stand-in's window goes to the display.
-    qunsetenv("QT_QPA_PLATFORM");
-    QList<QByteArray> args;
-    for (int i = 0; i < argc; ++i)
-        args << argv[i];
-    args << "-platform" << "offscreen";
-    QList<char *> argvQt;
-    for (QByteArray &a : args)
-        argvQt << a.data();
-    int argcQt = int(argvQt.size());
-    argvQt << nullptr;
-    QApplication app(argcQt, argvQt.data());
-    TestPendingTransfer test;
-    return QTest::qExec(&test, argcQt, argvQt.data());
+    return execOffscreen<QApplication, TestPendingTransfer>(argc, argv);
 }
 
 #include "tst_pendingtransfer.moc"

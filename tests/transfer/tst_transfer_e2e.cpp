@@ -1,11 +1,10 @@
+#include "support/DisplayWindows.h"
 #include "support/TestFiles.h"
 #include "SandboxRun.h"
-#include "platform/Desktop.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordCodec.h"
 
 #include <QDate>
-#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -13,7 +12,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUuid>
 
 #include <cstdio>
@@ -36,37 +34,6 @@ private:
     {
         return writeTestFile(path(name), content);
     }
-    static bool windowExists(const QString &title)
-    {
-        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == title)
-                return true;
-        return false;
-    }
-    static bool waitFor(const std::function<bool()> &condition, int ms)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (condition())
-                return true;
-            QThread::msleep(50);
-        }
-        return condition();
-    }
-    // Closes every window of that title that takes the request, as a user's click would.
-    static bool closeWindow(const QString &title)
-    {
-        bool asked = false;
-        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == title)
-                asked = Desktop::requestClose(w.id) || asked;
-        return asked;
-    }
-    static bool closeWhenShown(const QString &title, int ms)
-    {
-        return waitFor([&] { return closeWindow(title); }, ms);
-    }
-    static QString sandboxTitle() { return QStringLiteral("M.E.DOC IS - sandbox"); }
 
     QProcessEnvironment environment() const
     {
@@ -83,7 +50,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs the X display of the test run");
         // The window titles are global to the display: no other stand-in may be up.
-        QVERIFY2(waitFor([] { return !windowExists(sandboxTitle()); }, 30000), "another stand-in is running");
+        QVERIFY2(waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 30000), "another stand-in is running");
         m_scope = QUuid::createUuid().toString(QUuid::Id128);
         qputenv("TAMBLIN_AUTOMATION_SCOPE", m_scope.toUtf8());
         m_program = std::make_unique<QTemporaryDir>();
@@ -106,8 +73,8 @@ private slots:
         m_tamblin = nullptr;
         // The stand-in the program started again at its end: its window closed as a user
         // would, and any copy still running ended by SIGTERM.
-        closeWindow(sandboxTitle());
-        if (!waitFor([] { return !windowExists(sandboxTitle()); }, 20000))
+        closeWindows(SandboxRun::windowTitle());
+        if (!waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 20000))
             qWarning("the stand-in's window did not close within 20 s of the close request");
         if (m_sandbox)
             m_sandbox->stopStartedCopies();
@@ -143,17 +110,17 @@ private slots:
         QVERIFY2(m_tamblin->waitForStarted(10000), qPrintable(m_tamblin->errorString()));
 
         // The program starts M.E.Doc, writes the document, then asks to close M.E.Doc.
-        QVERIFY2(waitFor([] { return windowExists(sandboxTitle()); }, 60000), "the stand-in was not started");
-        QVERIFY2(waitFor([] { return windowExists(QStringLiteral("Попередження")); }, 60000),
+        QVERIFY2(waitFor([] { return windowShown(SandboxRun::windowTitle()); }, 60000), "the stand-in was not started");
+        QVERIFY2(waitFor([] { return windowShown(QStringLiteral("Попередження")); }, 60000),
                  "no request to close M.E.Doc");
-        QVERIFY2(closeWindow(sandboxTitle()), "the stand-in's window took no close request");
-        QVERIFY2(waitFor([] { return !windowExists(sandboxTitle()); }, 20000),
+        QVERIFY2(closeWindows(SandboxRun::windowTitle()), "the stand-in's window took no close request");
+        QVERIFY2(waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 20000),
                  "the stand-in's window did not close within 20 s");
         QVERIFY2(closeWhenShown(QStringLiteral("Попередження"), 10000),
                  "the request to close M.E.Doc took no close request within 10 s");
 
         // Journal entry, M.E.Doc started again, then the final message.
-        QVERIFY2(waitFor([] { return windowExists(QStringLiteral("Інформація")); }, 90000), "no final message");
+        QVERIFY2(waitFor([] { return windowShown(QStringLiteral("Інформація")); }, 90000), "no final message");
         QVERIFY2(closeWhenShown(QStringLiteral("Інформація"), 10000),
                  "the final message took no close request within 10 s");
         QVERIFY2(m_tamblin->waitForFinished(20000), "tamblin did not end within 20 s of its final message");
@@ -203,7 +170,7 @@ private slots:
         QCOMPARE(lines.join(QLatin1Char('\n')), QString::fromUtf8(settingsBefore));
 
         // The stand-in was started again with the firm's login.
-        QVERIFY2(waitFor([] { return windowExists(sandboxTitle()); }, 30000),
+        QVERIFY2(waitFor([] { return windowShown(SandboxRun::windowTitle()); }, 30000),
                  "the stand-in was not started again within 30 s");
         QList<QJsonObject> starts;
         for (const QJsonObject &e : m_sandbox->journal())
@@ -237,8 +204,8 @@ private slots:
         QVERIFY(!exchangeId.contains(QLatin1Char('{')));
 
         // The journal table, with M.E.Doc closed again so the database is free.
-        QVERIFY2(closeWindow(sandboxTitle()), "the stand-in's window took no close request");
-        QVERIFY2(waitFor([] { return !windowExists(sandboxTitle()); }, 20000),
+        QVERIFY2(closeWindows(SandboxRun::windowTitle()), "the stand-in's window took no close request");
+        QVERIFY2(waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 20000),
                  "the stand-in's window did not close within 20 s");
         m_sandbox->stopStartedCopies();
         {

@@ -1,12 +1,13 @@
 #include "SandboxRun.h"
 #include "medoc/PendingQueries.h"
-#include "platform/Desktop.h"
 #include "settings/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
+#include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
+#include "support/TestFiles.h"
 #include "ui/LanguageTable.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QThread>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,60 +64,20 @@ private:
     int m_closeRequests = 0;
 
     static constexpr int callTimeoutMs = 5000;
-    static inline const QString standInTitle = QStringLiteral("M.E.DOC IS - sandbox");
     static inline const QString firm = QStringLiteral("Firm");
 
-    static bool shown(const QString &title)
-    {
-        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == title)
-                return true;
-        return false;
-    }
-    static void close(const QString &title)
-    {
-        for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-            if (w.title == title)
-                Desktop::requestClose(w.id);
-    }
-    static bool standInShown() { return shown(standInTitle); }
-    static void closeStandIn() { close(standInTitle); }
-    static bool waitFor(const std::function<bool()> &condition, int ms)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (condition())
-                return true;
-            QThread::msleep(50);
-        }
-        return condition();
-    }
+    static bool standInShown() { return windowShown(SandboxRun::windowTitle()); }
+    static void closeStandIn() { closeWindows(SandboxRun::windowTitle()); }
     QString folder() const { return m_program->path() + QLatin1Char('/'); }
     QString path(const QString &name) const { return m_program->filePath(name); }
 
-    static bool writeFile(const QString &path, const QByteArray &content)
-    {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-    }
     bool writeFirmSettings(const QString &server)
     {
-        return writeFile(path(QStringLiteral("FIRM_SETTINGS.INI")),
-                         "[Firm]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + m_sandbox->folder().toUtf8()
-                             + "/start-medoc\nMedoc_baza=" + m_sandbox->databasePath().toUtf8()
-                             + "\nMedoc_server=" + server.toUtf8() + "\n");
-    }
-    // The program the firm's settings start: the stand-in with the row's faults.
-    bool writeStarter(const QStringList &options)
-    {
-        const QString starter = m_sandbox->folder() + QStringLiteral("/start-medoc");
-        return writeFile(starter, "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit.exe\" " + options.join(QLatin1Char(' ')).toUtf8()
-                                      + " \"$@\"\n")
-            && QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return writeTestFile(path(QStringLiteral("FIRM_SETTINGS.INI")), m_sandbox->firmSettings(server));
     }
     bool writeProgramSettings()
     {
-        return writeFile(path(QStringLiteral("SETTINGS.INI")),
+        return writeTestFile(path(QStringLiteral("SETTINGS.INI")),
                          "[FormGovQry]\nLeft=0\nfirm_name=Firm\n[Form1]\nAutomationCallTimeoutMs="
                              + QByteArray::number(callTimeoutMs) + "\n");
     }
@@ -176,13 +136,8 @@ private:
         for (;;) {
             std::optional<Journal> j;
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("check"));
-                db.setHostName(FirebirdFixture::serverAddress().section(QLatin1Char('/'), 0, 0));
-                db.setPort(FirebirdFixture::serverPort());
-                db.setDatabaseName(m_sandbox->databasePath());
-                db.setUserName(QStringLiteral("SYSDBA"));
-                db.setPassword(FirebirdFixture::password());
-                if (db.open()) {
+                QSqlDatabase db = m_sandbox->openServerDatabase(QStringLiteral("check"));
+                if (db.isOpen()) {
                     Journal r;
                     const auto one = [&](const QString &sql, const QVariantList &values = {}) -> std::optional<int> {
                         QSqlQuery q(db);
@@ -233,8 +188,8 @@ private:
     // Returns the exchange id of the kept query.
     QString runKilledProgram(const QString &point)
     {
-        if (!writeFile(path(QStringLiteral("firm.txt")), "Firm\r\n")
-            || !writeFile(path(QStringLiteral("rows.txt")), "12345678\r\n87654322\r\n")) {
+        if (!writeTestFile(path(QStringLiteral("firm.txt")), "Firm\r\n")
+            || !writeTestFile(path(QStringLiteral("rows.txt")), "12345678\r\n87654322\r\n")) {
             qWarning("cannot write the command line's files");
             return {};
         }
@@ -257,11 +212,11 @@ private:
             [&] {
                 if (QFile::exists(marker))
                     return true;
-                if (shown(m_lng.lngWarning)) {
+                if (windowShown(m_lng.lngWarning)) {
                     if (standInShown())
                         closeStandIn();
                     else
-                        close(m_lng.lngWarning);
+                        closeWindows(m_lng.lngWarning);
                 }
                 return false;
             },
@@ -378,7 +333,8 @@ private slots:
         QFETCH(QString, startMessage);
 
         m_hungStandIn = standInOptions.contains(QStringLiteral("--hang-on"));
-        QVERIFY(writeStarter(fault == Fault::StandIn ? standInOptions : QStringList()));
+        // The program the firm's settings start: the stand-in with the row's faults.
+        QVERIFY(m_sandbox->writeStarter(fault == Fault::StandIn ? standInOptions : QStringList()));
         QVERIFY(writeFirmSettings(FirebirdFixture::serverAddress()));
         const std::optional<Journal> before = journal(QStringLiteral("none"));
         QVERIFY2(before, "the journal before the transfer could not be read");
@@ -471,22 +427,10 @@ private slots:
     }
 };
 
+// The test's own windows stay off screen; the stand-in's window goes to the display.
 int main(int argc, char *argv[])
 {
-    // The test's own windows stay off screen; the stand-in's window goes to the display.
-    qunsetenv("QT_QPA_PLATFORM");
-    QList<QByteArray> args;
-    for (int i = 0; i < argc; ++i)
-        args << argv[i];
-    args << "-platform" << "offscreen";
-    QList<char *> argvQt;
-    for (QByteArray &a : args)
-        argvQt << a.data();
-    int argcQt = int(argvQt.size());
-    argvQt << nullptr;
-    QApplication app(argcQt, argvQt.data());
-    TestTransferFaults test;
-    return QTest::qExec(&test, argcQt, argvQt.data());
+    return execOffscreen<QApplication, TestTransferFaults>(argc, argv);
 }
 
 #include "tst_transferfaults.moc"
