@@ -78,8 +78,8 @@ private:
     bool writeProgramSettings()
     {
         return writeTestFile(path(QStringLiteral("SETTINGS.INI")),
-                         "[FormGovQry]\nLeft=0\nfirm_name=Firm\n[Form1]\nAutomationCallTimeoutMs="
-                             + QByteArray::number(callTimeoutMs) + "\n");
+                             "[FormGovQry]\nLeft=0\nfirm_name=Firm\n[Form1]\nAutomationCallTimeoutMs="
+                                 + QByteArray::number(callTimeoutMs) + "\n");
     }
     // A user who closes M.E.Doc when asked, and ends it the hard way when it hangs. The wait
     // asks again after each pause: one that never ends is failed, and M.E.Doc killed to end it.
