@@ -323,8 +323,12 @@ void transferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
     }
     // Should this fail, the entry stays; the next attempt finds it in the journal and drops it.
     RemovePendingQuery(link.programFolder, pending);
-    StartMedoc(link.connect, link.medocStartPollMs, l, link.ui);
+    const bool restarted = StartMedoc(link.connect, link.medocStartPollMs, l, link.ui);
     link.ui.processEvents();
     link.ui.hideMarquee();
     link.ui.showMyDialog(l.lngInformation, l.lngQueryCreated, DialogKind::Confirmation, buttonBit(DialogButton::OK));
+    // The query is made either way; that M.E.Doc did not come back is said after it, unless
+    // the user gave up the wait.
+    if (!restarted && !link.ui.cancelRequested())
+        link.ui.showMyDialog(l.lngWarning, l.lngMedocStartFailed, DialogKind::Confirmation, buttonBit(DialogButton::OK));
 }

@@ -425,6 +425,35 @@ private slots:
         QCOMPARE(last->rows, next->rows);
         QCOMPARE(last->entriesOfCard, entries);
     }
+
+    // M.E.Doc that cannot be started again once the query is entered: the query is reported
+    // made, and then that M.E.Doc did not start.
+    void medocNotStartedAgainIsReported()
+    {
+        QVERIFY(m_sandbox->writeStarter({}));
+        QVERIFY(writeFirmSettings(FirebirdFixture::serverAddress()));
+        const std::optional<Journal> before = journal(QStringLiteral("none"));
+        QVERIFY2(before, "the journal before the transfer could not be read");
+        startProgram(false);
+        const QString starter = m_sandbox->folder() + QStringLiteral("/start-medoc");
+        m_ctx->transferCheckpoint = [&starter](const QString &point) {
+            if (point == QLatin1String("journal"))
+                QVERIFY(QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner));
+        };
+        m_window->queryGrid().appendRows({{"12345678", "", "", "", ""}});
+        m_window->SpeedButton1Click();
+        const QList<QString> texts = dialogTexts();
+        QVERIFY(texts.size() >= 2);
+        QCOMPARE(texts.mid(texts.size() - 2), (QList<QString>{m_lng.lngQueryCreated, m_lng.lngMedocStartFailed}));
+        QVERIFY(!standInShown());
+
+        const std::optional<Journal> after = journal(m_ctx->ExchangeDocId);
+        QVERIFY2(after, "the journal after the transfer could not be read");
+        QCOMPARE(after->entriesOfCard, 1);
+        QCOMPARE(after->rows, before->rows + 1);
+        QCOMPARE(after->duplicates, 0);
+        QVERIFY(ReadPendingQueries(folder()).isEmpty());
+    }
 };
 
 // The test's own windows stay off screen; the stand-in's window goes to the display.
