@@ -5,11 +5,13 @@
 // bench plays a user who closes M.E.Doc the moment the program asks; every designed wait of the
 // program is really waited. Goal: at most 5 s per transfer.
 #include "SandboxRun.h"
-#include "platform/Desktop.h"
+#include "core/CodeCheck.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
+#include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -25,43 +27,6 @@
 #include <memory>
 
 namespace {
-
-const QString standInTitle = QStringLiteral("M.E.DOC IS - sandbox");
-
-// Asks every stand-in window to close, as a click on its close box would; true when one was.
-bool closeStandIn()
-{
-    bool asked = false;
-    for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-        if (w.title == standInTitle)
-            asked = Desktop::requestClose(w.id) || asked;
-    return asked;
-}
-
-bool standInShown()
-{
-    for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
-        if (w.title == standInTitle)
-            return true;
-    return false;
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(20);
-    }
-    return condition();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size() && f.flush();
-}
 
 int journalRows(SandboxRun &sandbox)
 {
@@ -81,7 +46,7 @@ int journalRows(SandboxRun &sandbox)
 // One transfer; its wall time in ms, or -1 with the reason on standard error.
 qint64 runOnce()
 {
-    if (!waitFor([] { return !standInShown(); }, 30000)) {
+    if (!waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 30000)) {
         std::fprintf(stderr, "a stand-in window from elsewhere stays open\n");
         return -1;
     }
@@ -93,10 +58,10 @@ qint64 runOnce()
     }
     qputenv("TAMBLIN_PROGRAM_FOLDER", program.path().toUtf8());
     const QByteArray pathMedoc = sandbox.folder().toUtf8() + "/ezvit.exe";
-    if (!writeFile(program.filePath(QStringLiteral("FIRM_SETTINGS.INI")),
+    if (!writeTestFile(program.filePath(QStringLiteral("FIRM_SETTINGS.INI")),
                    "[Firm]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + pathMedoc
                        + "\nMedoc_baza=" + sandbox.databasePath().toUtf8() + "\n")
-        || !writeFile(program.filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n")) {
+        || !writeTestFile(program.filePath(QStringLiteral("SETTINGS.INI")), "[FormGovQry]\nLeft=0\nfirm_name=Firm\n")) {
         std::fprintf(stderr, "cannot write the settings files\n");
         return -1;
     }
@@ -108,17 +73,19 @@ qint64 runOnce()
     ui.onDialog = [&] {
         const QString text = ui.dialogs.last().text;
         if (text == QStringLiteral("Для продовження роботи закрийте M.E.Doc."))
-            closeStandIn();
+            closeWindows(SandboxRun::windowTitle());
         else if (text != QStringLiteral("Запит створений."))
             unexpected << text;
     };
     AppContext ctx;
     ctx.ui = &ui;
     TFormGovQry window(ctx, QStringList());
+    // Codes with a right check digit: a wrong one would stop the transfer for a question.
     QList<QStringList> rows;
-    for (int i = 0; i < 10; ++i)
-        rows.append({QString::number(30000000 + i * 7), QString::number(300000000000LL + i),
-                     QString::number(400000000 + i), QStringLiteral("01.02.2016"), QString()});
+    for (int n = 30000000; rows.size() < 10; ++n)
+        if (IsValidEdrpou(QString::number(n)))
+            rows.append({QString::number(n), QString::number(300000000000LL + rows.size()),
+                         QString::number(400000000 + rows.size()), QStringLiteral("01.02.2016"), QString()});
     window.queryGrid().appendRows(rows);
 
     QElapsedTimer clock;
@@ -127,7 +94,7 @@ qint64 runOnce()
     const qint64 ms = clock.elapsed();
 
     // The program started M.E.Doc again at its end; the next run needs the display to itself.
-    const bool closed = waitFor([] { closeStandIn(); return !standInShown(); }, 30000);
+    const bool closed = waitFor([] { closeWindows(SandboxRun::windowTitle()); return !windowShown(SandboxRun::windowTitle()); }, 30000);
     if (!unexpected.isEmpty()) {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(unexpected.join(QStringLiteral(" | "))));
         return -1;
