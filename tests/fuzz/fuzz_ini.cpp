@@ -51,13 +51,17 @@ QString folded(const QString &text)
 }
 
 // Lines the write may touch: any line of that key (in whatever section) and headers of that name.
+// A byte order mark in front of a line's text (the file's start, or files run together) is no
+// part of a name.
 bool touchable(const Line &line, const QString &section, const QString &key)
 {
-    const QString text = QString::fromUtf8(line.text).trimmed();
-    if (text.startsWith(u'[') && folded(text).contains(folded(section)))
+    QByteArray text = line.text.trimmed();
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.mid(3).trimmed();
+    if (text.startsWith('[') && folded(QString::fromUtf8(text)).contains(folded(section)))
         return true;
-    const qsizetype eq = text.indexOf(u'=');
-    return eq > 0 && folded(text.left(eq).trimmed()) == folded(key);
+    const qsizetype eq = text.indexOf('=');
+    return eq > 0 && folded(QString::fromUtf8(text.left(eq).trimmed())) == folded(key);
 }
 
 

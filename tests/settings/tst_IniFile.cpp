@@ -312,6 +312,11 @@ void TestIniFile::write_data()
     QTest::newRow("existing section whose name reads with a blank in front")
         << QByteArray("[\xEF\xBB\xBF\vx]\nk=1\n") << u"\vx"_qs << u"k"_qs << u"2"_qs
         << QByteArray("[\xEF\xBB\xBF\vx]\nk=2\n");
+    // Found by fuzzing: a name that starts with a byte order mark (two files run together)
+    // reads without it, so the line is that key's and the write changes it, spacing kept.
+    QTest::newRow("key name behind a byte order mark")
+        << QByteArray("[a]\n \xEF\xBB\xBFk = 1\n") << u"a"_qs << u"k"_qs << u"2"_qs
+        << QByteArray("[a]\n \xEF\xBB\xBFk = 2\n");
 }
 
 void TestIniFile::write()
