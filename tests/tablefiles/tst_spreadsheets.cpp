@@ -70,6 +70,20 @@ SheetCells sheetOf(const QList<QStringList> &rows)
 
 }
 
+// A program folder of its own and a session whose messages are recorded, for the preview window.
+struct PreviewSession
+{
+    QTemporaryDir programFolder;
+    SessionContext ctx;
+    FakeInteraction ui;
+    explicit PreviewSession(const LanguageTable &lng)
+    {
+        ctx.ProgramFolder = programFolder.path() + QLatin1Char('/');
+        ctx.lang = lng;
+        ctx.ui = &ui;
+    }
+};
+
 class TstSpreadsheets : public QObject
 {
     Q_OBJECT
@@ -475,12 +489,8 @@ private slots:
 
     void previewAcceptsCancelsAndRemembers()
     {
-        QTemporaryDir programFolder;
-        SessionContext ctx;
-        ctx.ProgramFolder = programFolder.path() + QLatin1Char('/');
-        ctx.lang = m_lng;
-        FakeInteraction ui;
-        ctx.ui = &ui;
+        PreviewSession session(m_lng);
+        auto &[programFolder, ctx, ui] = session;
         TFormPreViewXLSGovQry preview(ctx);
         auto *se1 = preview.findChild<QSpinBox *>(QStringLiteral("SE1"));
         auto *se2 = preview.findChild<QSpinBox *>(QStringLiteral("SE2"));
@@ -584,13 +594,9 @@ private slots:
     // A SETTINGS.INI that cannot be written: the rows are still taken, the user is told.
     void previewReportsAnUnwritableSettingsFile()
     {
-        QTemporaryDir programFolder;
+        PreviewSession session(m_lng);
+        auto &[programFolder, ctx, ui] = session;
         QVERIFY(QDir(programFolder.path()).mkdir(QStringLiteral("SETTINGS.INI")));
-        SessionContext ctx;
-        ctx.ProgramFolder = programFolder.path() + QLatin1Char('/');
-        ctx.lang = m_lng;
-        FakeInteraction ui;
-        ctx.ui = &ui;
         TFormPreViewXLSGovQry preview(ctx);
         QList<QueryRow> rows;
         QTimer::singleShot(0, &preview, [&] { preview.findChild<QPushButton *>(QStringLiteral("Button4"))->click(); });
