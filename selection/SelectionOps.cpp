@@ -109,10 +109,7 @@ SelectionWindowState ReadSelectionWindowState(const IniFile &ini, int columns)
     if (!geometry)
         return s;
     s.geometrySaved = true;
-    s.left = geometry->x();
-    s.top = geometry->y();
-    s.height = geometry->height();
-    s.width = geometry->width();
+    s.geometry = *geometry;
     for (int i = 0; i < columns; ++i)
         s.sg1ColWidths[i] = readSetting(ini, Keys::selectionColWidths.at(i));
     s.cb1Text = readSetting(ini, Keys::selectionCb1Text);
@@ -127,7 +124,7 @@ SelectionWindowState ReadSelectionWindowState(const IniFile &ini, int columns)
 
 void WriteSelectionWindowState(IniFile &ini, const SelectionWindowState &s)
 {
-    writeWindowGeometry(ini, Keys::formLoadFromIS, QRect(s.left, s.top, s.width, s.height));
+    writeWindowGeometry(ini, Keys::formLoadFromIS, s.geometry);
     for (int i = 0; i < s.sg1ColWidths.size(); ++i)
         writeSetting(ini, Keys::selectionColWidths.at(i), s.sg1ColWidths.at(i));
     writeSetting(ini, Keys::selectionCb1Text, s.cb1Text);

@@ -4,6 +4,7 @@
 #include "core/SelectDokum.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -41,10 +42,7 @@ bool OneCConfigured(const TConnect &c);
 struct SelectionWindowState
 {
     bool geometrySaved = false;  // "Left" was present and not -1
-    int left = 0;
-    int top = 0;
-    int height = 10;
-    int width = 10;
+    QRect geometry{0, 0, 10, 10};
     QList<int> sg1ColWidths;
     QString cb1Text;
     int cb1ItemIndex = 1;

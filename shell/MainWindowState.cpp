@@ -29,10 +29,7 @@ MainWindowState readMainWindowState(const IniFile &ini, int sg1Columns, int sg2C
         return s;
 
     s.geometrySaved = true;
-    s.left = geometry->x();
-    s.top = geometry->y();
-    s.height = geometry->height();
-    s.width = geometry->width();
+    s.geometry = *geometry;
     s.noDebug = readSetting(ini, Keys::noDebug);
     s.sg1ColWidths = readWidths(ini, Keys::sg1ColWidths, sg1Columns);
     s.sg2ColWidths = readWidths(ini, Keys::sg2ColWidths, sg2Columns);
@@ -54,7 +51,7 @@ void writeMainWindowState(IniFile &ini, const MainWindowState &s)
     if (s.fullScreen) {
         writeSetting(ini, Keys::fullScreen, true);
     } else {
-        writeWindowGeometry(ini, Keys::formGovQry, QRect(s.left, s.top, s.width, s.height));
+        writeWindowGeometry(ini, Keys::formGovQry, s.geometry);
         writeSetting(ini, Keys::fullScreen, false);
     }
     writeSetting(ini, Keys::noDebug, s.noDebug);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,7 @@ class IniFile;
 struct MainWindowState
 {
     bool geometrySaved = false;  // "Left" was present and not -1
-    int left = 0;
-    int top = Keys::top.def;
-    int height = Keys::height.def;
-    int width = Keys::width.def;
+    QRect geometry{0, Keys::top.def, Keys::width.def, Keys::height.def};
     bool fullScreen = Keys::fullScreen.def;  // written only
     bool noDebug = Keys::noDebug.def;
     QList<int> sg1ColWidths;     // one per column

@@ -21,10 +21,7 @@ bool writeSettings(const QString &folder, int round)
     IniFile ini(settingsPath(folder));
     MainWindowState state;
     state.geometrySaved = true;
-    state.left = round;
-    state.top = round % 700;
-    state.width = 800 + round % 400;
-    state.height = 500 + round % 300;
+    state.geometry = QRect(round, round % 700, 800 + round % 400, 500 + round % 300);
     for (int i = 0; i < 5; ++i) {
         state.sg1ColWidths.append(60 + (round + i) % 90);
         state.sg2ColWidths.append(70 + (round * 3 + i) % 90);

@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
         if (!IniFile(firmSettingsPath(folder)).sections().contains(SettingsKillRound::firm))
             return fail(QStringLiteral("kill %1: the firm is not listed").arg(kill));
         const MainWindowState state = readMainWindowState(IniFile(settingsPath(folder)), 5, 5);
-        if (rounds[0] >= 0 && (!state.geometrySaved || state.left != rounds[0] || state.firmName != SettingsKillRound::firm))
+        if (rounds[0] >= 0 && (!state.geometrySaved || state.geometry.x() != rounds[0] || state.firmName != SettingsKillRound::firm))
             return fail(QStringLiteral("kill %1: the window state does not read back").arg(kill));
         if (rounds[1] >= 0 && !LoadFirmSettings(folder, SettingsKillRound::firm, QString()).Medoc_baza.contains(
                                    QStringLiteral("_%1.").arg(rounds[1])))

@@ -120,8 +120,8 @@ void TFormLoadFromIS::FormCreate()
     if (!s.geometrySaved) {
         move(0, 0);
     } else {
-        move(s.left, s.top);
-        resize(s.width, s.height);
+        move(s.geometry.topLeft());
+        resize(s.geometry.size());
         for (int i = 0; i < s.sg1ColWidths.size(); ++i)
             ui->sg1->setColumnWidth(i, s.sg1ColWidths.at(i));
         ui->CB1->setEditText(s.cb1Text);
@@ -142,10 +142,7 @@ void TFormLoadFromIS::done(int result)
         SelectionWindowState s;
         // Position of the frame, as move() takes it; size of the client area, as resize() does.
         s.geometrySaved = true;
-        s.left = x();
-        s.top = y();
-        s.height = height();
-        s.width = width();
+        s.geometry = QRect(pos(), size());
         for (int i = 0; i < ui->sg1->columnCount(); ++i)
             s.sg1ColWidths.append(ui->sg1->columnWidth(i));
         s.cb1Text = ui->CB1->currentText();

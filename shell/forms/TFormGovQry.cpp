@@ -219,8 +219,8 @@ void TFormGovQry::FormCreate()
     if (!state.geometrySaved) {
         move(0, 0);
     } else {
-        move(state.left, state.top);
-        resize(state.width, state.height);
+        move(state.geometry.topLeft());
+        resize(state.geometry.size());
     }
     m_ctx.NoDebug = state.noDebug;
     applyColumnWidths(m_sg1, state.sg1ColWidths);
@@ -444,11 +444,7 @@ void TFormGovQry::FormDestroy()
     IniFile settings(settingsPath(m_ctx.ProgramFolder));
     MainWindowState s;
     s.fullScreen = isMaximized() || isMinimized();
-    const QRect g = geometry();
-    s.left = g.left();
-    s.top = g.top();
-    s.height = g.height();
-    s.width = g.width();
+    s.geometry = geometry();
     s.noDebug = m_ctx.NoDebug;
     s.sg1ColWidths = columnWidths(m_sg1);
     s.sg2ColWidths = columnWidths(m_sg2);

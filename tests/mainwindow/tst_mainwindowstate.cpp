@@ -42,7 +42,7 @@ private slots:
                                 "[Form1]\nLanguage=ru\nAvtoNomno=1\nfirm_name=X\n"));
         const MainWindowState s = readMainWindowState(ini, 5, 5);
         QVERIFY(!s.geometrySaved);
-        QCOMPARE(s.top, 0);
+        QCOMPARE(s.geometry, QRect(0, 0, 10, 10));
         QVERIFY(s.noDebug);
         QCOMPARE(s.selectMons, -1);
         QCOMPARE(s.language, QStringLiteral("uk"));
@@ -57,11 +57,8 @@ private slots:
                                 "[Form1]\nLanguage=ru\nAvtoNomno=1\nfirm_name=Фірма\n"));
         const MainWindowState s = readMainWindowState(ini, 5, 5);
         QVERIFY(s.geometrySaved);
-        QCOMPARE(s.left, 12);
-        QCOMPARE(s.top, 34);
         // Height and Width missing: the window gets 10.
-        QCOMPARE(s.height, 10);
-        QCOMPARE(s.width, 10);
+        QCOMPARE(s.geometry, QRect(12, 34, 10, 10));
         QVERIFY(!s.noDebug);
         QCOMPARE(s.sg1ColWidths, QList<int>({80, 80, 150, 80, 80}));
         QCOMPARE(s.sg2ColWidths.at(0), 80);
@@ -82,7 +79,7 @@ private slots:
         IniFile ini(path);
         MainWindowState s;
         s.fullScreen = true;
-        s.left = 99;
+        s.geometry.moveLeft(99);
         s.sg1ColWidths = {81, 82, 83, 84, 85};
         writeMainWindowState(ini, s);
         QVERIFY(ini.save());

@@ -107,16 +107,13 @@ private slots:
         }
         const SelectionWindowState defaults = ReadSelectionWindowState(IniFile(path), 6);
         QVERIFY(!defaults.geometrySaved);
-        QCOMPARE(defaults.top, 0);
+        QCOMPARE(defaults.geometry, QRect(0, 0, 10, 10));
         QVERIFY(defaults.buttonModeDown);
         QCOMPARE(defaults.sg1ColWidths, QList<int>(6, 80));
         QCOMPARE(defaults.startDate, QStringLiteral("__.__.____"));
 
         SelectionWindowState s;
-        s.left = 12;
-        s.top = 34;
-        s.height = 500;
-        s.width = 700;
+        s.geometry = QRect(12, 34, 700, 500);
         s.sg1ColWidths = {30, 20, 90, 200, 70, 60};
         s.cb1Text = QStringLiteral("Рахунок");
         s.cb1ItemIndex = 2;
@@ -130,10 +127,7 @@ private slots:
         QVERIFY(ui.dialogs.isEmpty());
         const SelectionWindowState back = ReadSelectionWindowState(IniFile(path), 6);
         QVERIFY(back.geometrySaved);
-        QCOMPARE(back.left, 12);
-        QCOMPARE(back.top, 34);
-        QCOMPARE(back.height, 500);
-        QCOMPARE(back.width, 700);
+        QCOMPARE(back.geometry, QRect(12, 34, 700, 500));
         QCOMPARE(back.sg1ColWidths, s.sg1ColWidths);
         QCOMPARE(back.cb1Text, s.cb1Text);
         QCOMPARE(back.cb1ItemIndex, 2);
