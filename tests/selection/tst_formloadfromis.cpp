@@ -232,6 +232,7 @@ private slots:
             control<QComboBox>(w.get(), "CB1")->setCurrentIndex(2);
             setPeriod(w.get(), QStringLiteral("01.10.2016"), QStringLiteral("31.10.2016"));
             w->move(40, 30);
+            w->resize(812, 633);
             control<QTableWidget>(w.get(), "sg1")->setColumnWidth(3, 222);
             QTest::mouseClick(control<QPushButton>(w.get(), "Button2"), Qt::LeftButton);
             QVERIFY(!w->isVisible());
@@ -242,6 +243,7 @@ private slots:
         QCOMPARE(control<TDateEdit>(w.get(), "DateEdit1")->text(), QStringLiteral("01.10.2016"));
         QCOMPARE(control<TDateEdit>(w.get(), "DateEdit2")->text(), QStringLiteral("31.10.2016"));
         QCOMPARE(control<QTableWidget>(w.get(), "sg1")->columnWidth(3), 222);
+        QCOMPARE(w->size(), QSize(812, 633));
         QVERIFY(m_ui.dialogs.isEmpty());
     }
 
