@@ -16,12 +16,71 @@ QString newName(const QString &folder, const QString &stem, const QString &exten
                                      .arg(stem).arg(QCoreApplication::applicationPid()).arg(++counter).arg(extension));
 }
 
+namespace {
+
+void openForReading(QFile &f)
+{
+    if (!f.open(QIODevice::ReadOnly))
+        throw TamblinError(QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()));
+}
+
+// A read that stopped short is an error, not the end of the file.
+void checkRead(const QFile &f)
+{
+    if (f.error() != QFileDevice::NoError)
+        throw TamblinError(QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()));
+}
+
+}
+
 QByteArray read(const QString &name)
 {
     QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TamblinError(QStringLiteral("%1: %2").arg(name, f.errorString()));
-    return f.readAll();
+    openForReading(f);
+    const QByteArray bytes = f.readAll();
+    checkRead(f);
+    return bytes;
+}
+
+void readLines(const QString &name, QStringConverter::Encoding encoding,
+               const std::function<void(QStringView)> &piece, qint64 blockSize)
+{
+    QFile f(name);
+    openForReading(f);
+    const bool utf16 = encoding == QStringConverter::Utf16LE;
+    // Pieces are cut after a line break in the bytes and each is decoded on its own: no
+    // character is cut in two, and a decoder never carries a broken sequence into the next
+    // piece (Qt's then turns the valid character after it into a replacement as well).
+    const auto lineEnd = [utf16](const QByteArray &bytes) -> qsizetype {
+        if (!utf16)
+            return bytes.lastIndexOf('\n') + 1;
+        for (qsizetype i = (bytes.size() - 2) & ~qsizetype(1); i >= 0; i -= 2) {
+            if (bytes.at(i) == '\n' && bytes.at(i + 1) == '\0')
+                return i + 2;
+        }
+        return 0;
+    };
+    bool first = true;
+    const auto hand = [&](QByteArrayView bytes) {
+        // Only the file's first piece may start with a byte order mark to drop.
+        QStringDecoder decode(encoding, first ? QStringConverter::Flag::Default : QStringConverter::Flag::ConvertInitialBom);
+        first = false;
+        const QString text = decode(bytes);
+        piece(text);
+    };
+    QByteArray pending;
+    while (!f.atEnd()) {
+        const QByteArray block = f.read(qMax<qint64>(1, blockSize));
+        checkRead(f);
+        if (block.isEmpty())
+            break;
+        pending += block;
+        if (const qsizetype end = lineEnd(pending); end > 0) {
+            hand(QByteArrayView(pending).first(end));
+            pending.remove(0, end);
+        }
+    }
+    hand(pending);
 }
 
 }

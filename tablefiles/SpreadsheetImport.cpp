@@ -14,18 +14,40 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <limits>
+#include <utility>
+
 QString SheetCells::text(int row, int column) const
 {
-    if (row < 1 || column < 1 || row > rows || column > columns)
+    if (row < 1 || column < 1 || row > rows || column > columns || row > cells.size())
         return {};
-    return cells.at(row - 1).at(column - 1);
+    const QStringList &texts = cells.at(row - 1);
+    return column <= texts.size() ? texts.at(column - 1) : QString();
 }
 
 void SheetCells::resize(int rowCount, int columnCount)
 {
     rows = qMax(0, rowCount);
     columns = qMax(0, columnCount);
-    cells = QList<QStringList>(rows, QStringList(columns));
+    cells.clear();
+}
+
+void SheetCells::setRow(int row, QStringList texts)
+{
+    if (row < 1 || row > rows)
+        return;
+    if (texts.size() > columns)
+        texts.resize(columns);
+    while (!texts.isEmpty() && texts.constLast().isEmpty())
+        texts.removeLast();
+    if (texts.isEmpty()) {
+        if (row <= cells.size())
+            cells[row - 1].clear();
+        return;
+    }
+    if (cells.size() < row)
+        cells.resize(row);
+    cells[row - 1] = std::move(texts);
 }
 
 int ColumnLettersToNumber(const QString &letters)
@@ -34,6 +56,8 @@ int ColumnLettersToNumber(const QString &letters)
     for (const QChar ch : letters.toUpper()) {
         if (ch < QLatin1Char('A') || ch > QLatin1Char('Z'))
             continue;
+        if (value > (std::numeric_limits<int>::max() - 26) / 26)
+            return 0;
         value = value * 26 + (ch.unicode() - 'A' + 1);
     }
     return value;
@@ -72,59 +96,108 @@ QString SpreadsheetFileUrl(const QString &fileName)
     return QUrl::fromLocalFile(QDir::fromNativeSeparators(fileName)).toString(QUrl::FullyEncoded);
 }
 
+namespace {
+
+// Reads the records of a separated text given in pieces. Every piece but the last ends at a line
+// break, so no look-ahead crosses two pieces and a big work file is never held whole.
+template<typename OnRecord>
+class RecordReader
+{
+public:
+    RecordReader(QChar separator, OnRecord onRecord) : m_separator(separator), m_onRecord(std::move(onRecord)) {}
+
+    void feed(QStringView text)
+    {
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar ch = text.at(i);
+            if (m_quoted) {
+                if (ch == QLatin1Char('"')) {
+                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                        m_field += QLatin1Char('"');
+                        ++i;
+                    } else {
+                        m_quoted = false;
+                    }
+                } else {
+                    m_field += ch;
+                }
+                continue;
+            }
+            if (ch == QLatin1Char('"') && m_fieldStart) {
+                m_quoted = true;
+                m_fieldStart = false;
+                m_any = true;
+            } else if (ch == m_separator) {
+                m_row.append(std::exchange(m_field, {}));
+                m_fieldStart = true;
+                m_any = true;
+            } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+                if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                    ++i;
+                m_row.append(std::exchange(m_field, {}));
+                m_onRecord(std::exchange(m_row, {}));
+                m_fieldStart = true;
+                m_any = false;
+            } else {
+                m_field += ch;
+                m_fieldStart = false;
+                m_any = true;
+            }
+        }
+    }
+
+    void finish()
+    {
+        if (m_any || !m_field.isEmpty()) {
+            m_row.append(std::exchange(m_field, {}));
+            m_onRecord(std::exchange(m_row, {}));
+        }
+    }
+
+private:
+    const QChar m_separator;
+    OnRecord m_onRecord;
+    QStringList m_row;
+    QString m_field;
+    bool m_quoted = false;
+    bool m_fieldStart = true;   // a quote opens a quoted field only here
+    bool m_any = false;
+};
+
+// Record r of the text becomes row r + 1 of the sheet; records past its size are skipped.
+auto sheetRows(SheetCells &sheet)
+{
+    return [&sheet, row = 0](QStringList &&texts) mutable {
+        if (row < sheet.rows)
+            sheet.setRow(++row, std::move(texts));
+    };
+}
+
+}
+
 QList<QStringList> ParseSeparated(const QString &text, QChar separator)
 {
     QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool fieldStart = true;   // a quote opens a quoted field only here
-    bool any = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (quoted) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += ch;
-            }
-            continue;
-        }
-        if (ch == QLatin1Char('"') && fieldStart) {
-            quoted = true;
-            fieldStart = false;
-            any = true;
-        } else if (ch == separator) {
-            row.append(field);
-            field.clear();
-            fieldStart = true;
-            any = true;
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            row.append(field);
-            rows.append(row);
-            row.clear();
-            field.clear();
-            fieldStart = true;
-            any = false;
-        } else {
-            field += ch;
-            fieldStart = false;
-            any = true;
-        }
-    }
-    if (any || !field.isEmpty()) {
-        row.append(field);
-        rows.append(row);
-    }
+    RecordReader reader(separator, [&](QStringList &&row) { rows.append(std::move(row)); });
+    reader.feed(text);
+    reader.finish();
     return rows;
+}
+
+void FillSheet(SheetCells &sheet, const QString &text, QChar separator)
+{
+    RecordReader reader(separator, sheetRows(sheet));
+    reader.feed(text);
+    reader.finish();
+}
+
+void FillSheetFromFile(SheetCells &sheet, const QString &fileName, QStringConverter::Encoding encoding,
+                       QChar separator, qint64 blockSize)
+{
+    RecordReader reader(separator, sheetRows(sheet));
+    ScratchFiles::readLines(fileName, encoding, [&](QStringView piece) { reader.feed(piece); }, blockSize);
+    reader.finish();
 }
 
 namespace {
@@ -137,16 +210,6 @@ void usedSize(const QString &address, int &rows, int &columns)
     columns = pieces.size() >= 3 ? ColumnLettersToNumber(pieces.at(pieces.size() - 2)) : 0;
     if (rows < 1 || columns < 1)
         throw TamblinError(QStringLiteral("LibreOffice: unexpected cell address \"%1\".").arg(address));
-}
-
-void fill(SheetCells &sheet, const QList<QStringList> &rows)
-{
-    for (int r = 0; r < sheet.rows && r < rows.size(); ++r) {
-        const QStringList &source = rows.at(r);
-        QStringList &target = sheet.cells[r];
-        for (int c = 0; c < sheet.columns && c < source.size(); ++c)
-            target[c] = source.at(c);
-    }
 }
 
 SheetCells readThroughLibreOffice(const QString &fileName, const QString &scratchFolder, const LanguageTable &lng)
@@ -172,7 +235,7 @@ SheetCells readThroughLibreOffice(const QString &fileName, const QString &scratc
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
     office.store(doc, work, QStringLiteral("Text - txt - csv (StarCalc)"),
                  QStringLiteral("44,34,76,1,,0,false,true,true"));
-    fill(result, ParseSeparated(QString::fromUtf8(ScratchFiles::read(work)), QLatin1Char(',')));
+    FillSheetFromFile(result, work, QStringConverter::Utf8, QLatin1Char(','));
     return result;
 }
 
@@ -206,11 +269,9 @@ SheetCells readThroughExcel(const QString &fileName, const QString &scratchFolde
     const QString work = ScratchFiles::newName(scratchFolder, QStringLiteral("sheet"), QStringLiteral(".txt"));
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
     book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(work), 42});
-    QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(ScratchFiles::read(work));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    // A cell holding a tab, a quote or a line break comes quoted, its quotes doubled.
-    fill(result, ParseSeparated(text, QLatin1Char('\t')));
+    // A cell holding a tab, a quote or a line break comes quoted, its quotes doubled; the
+    // decoder drops the byte order mark in front.
+    FillSheetFromFile(result, work, QStringConverter::Utf16LE, QLatin1Char('\t'));
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 
 #include <functional>
@@ -15,17 +16,23 @@ struct SheetCells
 {
     int rows = 0;
     int columns = 0;
-    QList<QStringList> cells;   // rows × columns, every row exactly `columns` long
+    // Only the texts: a row ends at its last non-empty cell and the list at the last row that
+    // holds one, so a stray mark far down and right costs nothing for the empty cells before it.
+    QList<QStringList> cells;
 
-    // "" outside the table.
+    // "" outside the table and for an empty cell.
     QString text(int row, int column) const;
+    // Sets the size; every cell is empty.
     void resize(int rowCount, int columnCount);
+    // Row `row` from its first cell; texts beyond the table are dropped.
+    void setRow(int row, QStringList texts);
 };
 
 // Which application reads or writes spreadsheet files.
 enum class SpreadsheetApp { Excel, LibreOffice };
 
-// "A" 1, "Z" 26, "AA" 27, "AZ" 52, "BA" 53; letters of either case. 0 for no letters.
+// "A" 1, "Z" 26, "AA" 27, "AZ" 52, "BA" 53; letters of either case. 0 for no letters and for
+// a column past what an int holds.
 int ColumnLettersToNumber(const QString &letters);
 
 // Each probe creates the application's automation object (LibreOffice stays running).
@@ -50,6 +57,12 @@ QList<QueryRow> TakeDataArea(const SheetCells &sheet, int firstRow, int lastRow,
 // a field that begins with '"' is quoted, its quotes doubled and line breaks kept; a quote
 // elsewhere is text.
 QList<QStringList> ParseSeparated(const QString &text, QChar separator);
+// The same text read into a sized sheet, a record at a time: record r of the text is row r + 1.
+void FillSheet(SheetCells &sheet, const QString &text, QChar separator);
+// The same from a work file of the spreadsheet application, read blockSize bytes at a time, so
+// the file is never held whole. TamblinError naming the file when it cannot be read.
+void FillSheetFromFile(SheetCells &sheet, const QString &fileName, QStringConverter::Encoding encoding,
+                       QChar separator, qint64 blockSize = 1 << 20);
 
 // Shows the data-area preview of a sheet; true with the rows of the marked area when the user
 // accepted it, false (rows untouched) when the preview was closed.

@@ -199,8 +199,8 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, settingsTitle);
-        write(QStringLiteral("SETTINGS.INI"),
-              "[FormGovQry]\nLeft=0\nfirm_name=Перша\n[Form1]\nLanguage=" + code.toUtf8() + "\n");
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"),
+              "[FormGovQry]\nLeft=0\nfirm_name=Перша\n[Form1]\nLanguage=" + code.toUtf8() + "\n"));
         auto w = makeWindow();
         w->queryGrid().appendRows({{"1436057", "2400404109", "1", "01.02.2016", ""}});
         w->buildTV();

@@ -10,6 +10,7 @@
 #include "support/OfficeFixture.h"
 #include "support/TestFiles.h"
 #include "tablefiles/PreviewWindowState.h"
+#include "tablefiles/ScratchFiles.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/TableExport.h"
 #include "tablefiles/forms/PreviewGridModel.h"
@@ -63,8 +64,7 @@ SheetCells sheetOf(const QList<QStringList> &rows)
         columns = qMax(columns, int(r.size()));
     s.resize(int(rows.size()), columns);
     for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows.at(r).size(); ++c)
-            s.cells[r][c] = rows.at(r).at(c);
+        s.setRow(r + 1, rows.at(r));
     return s;
 }
 
@@ -180,6 +180,8 @@ private slots:
         QTest::newRow("AZ") << "AZ" << 52;
         QTest::newRow("BA") << "BA" << 53;
         QTest::newRow("lower case") << "ab" << 28;
+        QTest::newRow("the last column of a big sheet") << "XFD" << 16384;
+        QTest::newRow("more letters than an int holds") << "ZZZZZZZZ" << 0;
     }
     void columnLetters()
     {
@@ -224,6 +226,86 @@ private slots:
         QFETCH(QString, separator);
         QFETCH(QList<QStringList>, rows);
         QCOMPARE(ParseSeparated(text, separator.at(0)), rows);
+    }
+
+    // The work files are read a megabyte at a time: pieces end at line breaks whatever falls on
+    // a block's edge (a UTF-8 sequence, a UTF-16 surrogate pair, a CR LF), and join up to the text.
+    void workFileReadInPieces_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::newRow("LibreOffice CSV, UTF-8") << int(QStringConverter::Utf8) << QByteArray();
+        QTest::newRow("Excel text, UTF-16 with its mark") << int(QStringConverter::Utf16LE) << QByteArray("\xFF\xFE");
+    }
+    void workFileReadInPieces()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, bom);
+        const auto enc = QStringConverter::Encoding(encoding);
+        QString text;
+        for (int i = 0; text.size() < 1500000; ++i)
+            text += QStringLiteral("%1\tКиїв 😀 \"два\nрядки\"\r\n").arg(i) + QString(i % 97, QLatin1Char('x'));
+        const QString name = path(QStringLiteral("work.txt"));
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray bytes = bom + QStringEncoder(enc).encode(text);
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        QString joined;
+        int pieces = 0;
+        bool endsAtBreaks = true;
+        QString last;
+        ScratchFiles::readLines(name, enc, [&](QStringView piece) {
+            if (pieces++ > 0 && !last.endsWith(QLatin1Char('\n')))
+                endsAtBreaks = false;
+            last = piece.toString();
+            joined += piece;
+        });
+        QVERIFY(pieces > 2);
+        QVERIFY(endsAtBreaks);
+        QCOMPARE(joined.size(), text.size());
+        QVERIFY(joined == text);
+
+        QVERIFY_THROWS_EXCEPTION(TamblinError, ScratchFiles::readLines(path(QStringLiteral("missing.txt")), enc,
+                                                                       [](QStringView) {}));
+    }
+
+    // A sheet keeps its texts only: the empty cells of a far used area cost nothing, and texts
+    // past the size the application reported are dropped.
+    void sheetKeepsOnlyItsTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QList<QStringList>>("cells");
+        QTest::newRow("a stray mark far down and right")
+            << "12345678,,,\r\n,,,\r\n\"\",,,\r\n,,,x\r\n" << 4 << 4
+            << QList<QStringList>{{"12345678"}, {}, {}, {"", "", "", "x"}};
+        QTest::newRow("empty rows after the last text") << "a,b\r\n,\r\n,\r\n" << 3 << 2
+                                                        << QList<QStringList>{{"a", "b"}};
+        QTest::newRow("texts past the reported size") << "a,b,c\r\nd\r\ne,f\r\n" << 2 << 2
+                                                      << QList<QStringList>{{"a", "b"}, {"d"}};
+    }
+    void sheetKeepsOnlyItsTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QList<QStringList>, cells);
+        SheetCells sheet;
+        sheet.resize(1, 1);
+        sheet.setRow(1, {QStringLiteral("an earlier file")});
+        sheet.resize(rows, columns);
+        FillSheet(sheet, text, QLatin1Char(','));
+        QCOMPARE(sheet.cells, cells);
+        const QList<QStringList> parsed = ParseSeparated(text, QLatin1Char(','));
+        for (int r = 1; r <= rows + 1; ++r) {
+            for (int c = 1; c <= columns + 1; ++c) {
+                const bool inside = r <= rows && c <= columns && r <= parsed.size() && c <= parsed.at(r - 1).size();
+                QCOMPARE(sheet.text(r, c), inside ? parsed.at(r - 1).at(c - 1) : QString());
+            }
+        }
     }
 
     void dataArea_data()
@@ -285,6 +367,37 @@ private slots:
         // The marked area (rows 4 to 5, from column A) gives the query rows.
         QCOMPARE(TakeDataArea(sheet, 4, 5, 1).constFirst().inn, QStringLiteral("0012345678"));
         QCOMPARE(TakeDataArea(sheet, 4, 5, 1).constLast(), QueryRow({"87654321", "", "", "", ""}));
+    }
+
+    // One code in A1 and a mark 20,000 rows down in column BH: the whole used area comes back,
+    // its empty cells included, through the real LibreOffice.
+    void importsASheetWithAFarMark()
+    {
+        const QString file = path(QStringLiteral("far.fods"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+                        "<office:body><office:spreadsheet><table:table table:name=\"Аркуш1\">"
+                        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>00123456</text:p>"
+                        "</table:table-cell></table:table-row>"
+                        "<table:table-row table:number-rows-repeated=\"19998\"><table:table-cell/></table:table-row>"
+                        "<table:table-row><table:table-cell table:number-columns-repeated=\"59\"/>"
+                        "<table:table-cell office:value-type=\"string\"><text:p>кінець</text:p></table:table-cell>"
+                        "</table:table-row></table:table></office:spreadsheet></office:body></office:document>\n")
+                > 0);
+        f.close();
+        const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
+        QCOMPARE(sheet.rows, 20000);
+        QCOMPARE(sheet.columns, 60);
+        QCOMPARE(sheet.text(1, 1), QStringLiteral("00123456"));
+        QCOMPARE(sheet.text(20000, 60), QStringLiteral("кінець"));
+        QCOMPARE(sheet.text(10000, 30), QString());
+        QCOMPARE(sheet.cells.constFirst(), QStringList{QStringLiteral("00123456")});
+        QCOMPARE(TakeDataArea(sheet, 19999, 20000, 56).constLast(), QueryRow({"", "", "", "", "кінець"}));
     }
 
     void readsAsAUkrainianOfficeShows_data()
