@@ -51,10 +51,17 @@ void readLines(const QString &name, QStringConverter::Encoding encoding,
     // Pieces are cut after a line break in the bytes and each is decoded on its own: no
     // character is cut in two, and a decoder never carries a broken sequence into the next
     // piece (Qt's then turns the valid character after it into a replacement as well).
-    const auto lineEnd = [utf16](const QByteArray &bytes) -> qsizetype {
-        if (!utf16)
-            return bytes.lastIndexOf('\n') + 1;
-        for (qsizetype i = (bytes.size() - 2) & ~qsizetype(1); i >= 0; i -= 2) {
+    // The end of the last line break at or after `from`, 0 for none; only the newest block is
+    // searched, so one endless line costs no more than its length.
+    const auto lineEnd = [utf16](const QByteArray &bytes, qsizetype from) -> qsizetype {
+        if (!utf16) {
+            for (qsizetype i = bytes.size() - 1; i >= from; --i) {
+                if (bytes.at(i) == '\n')
+                    return i + 1;
+            }
+            return 0;
+        }
+        for (qsizetype i = (bytes.size() - 2) & ~qsizetype(1); i >= (from & ~qsizetype(1)); i -= 2) {
             if (bytes.at(i) == '\n' && bytes.at(i + 1) == '\0')
                 return i + 2;
         }
@@ -75,7 +82,7 @@ void readLines(const QString &name, QStringConverter::Encoding encoding,
         if (block.isEmpty())
             break;
         pending += block;
-        if (const qsizetype end = lineEnd(pending); end > 0) {
+        if (const qsizetype end = lineEnd(pending, pending.size() - block.size()); end > 0) {
             hand(QByteArrayView(pending).first(end));
             pending.remove(0, end);
         }

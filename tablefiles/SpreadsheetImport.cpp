@@ -43,6 +43,8 @@ void SheetCells::setRow(int row, QStringList texts)
     if (texts.isEmpty()) {
         if (row <= cells.size())
             cells[row - 1].clear();
+        while (!cells.isEmpty() && cells.constLast().isEmpty())
+            cells.removeLast();
         return;
     }
     if (cells.size() < row)
