@@ -2,6 +2,7 @@
 // LibreOffice, a sheet that holds one code in A1 and a stray mark far down and right, so almost
 // every cell of its used area is empty. Usage: bench_farsheet [rows, default 200000] [columns, default 200]
 #include "platform/Automation.h"
+#include "support/OfficeFixture.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "ui/LanguageTable.h"
 
@@ -25,25 +26,6 @@ long peakRssMb()
     return usage.ru_maxrss / 1024;
 }
 
-// A flat ODF sheet written by hand: repeated rows and cells keep it a few hundred bytes.
-QByteArray farSheet(int rows, int columns)
-{
-    return QByteArrayLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
-               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-               "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">"
-               "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>12345678</text:p>"
-               "</table:table-cell></table:table-row>")
-        + "<table:table-row table:number-rows-repeated=\"" + QByteArray::number(rows - 2)
-        + "\"><table:table-cell/></table:table-row>"
-          "<table:table-row><table:table-cell table:number-columns-repeated=\"" + QByteArray::number(columns - 1)
-        + "\"/><table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell>"
-          "</table:table-row></table:table></office:spreadsheet></office:body></office:document>\n";
-}
-
 }
 
 int main(int argc, char *argv[])
@@ -62,7 +44,7 @@ int main(int argc, char *argv[])
 
     const QString flat = dir.filePath(QStringLiteral("far.fods"));
     QFile f(flat);
-    if (!f.open(QIODevice::WriteOnly) || f.write(farSheet(rows, columns)) < 0 || !f.flush()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(SheetWithFarMark(rows, columns, QStringLiteral("12345678"), QStringLiteral("x"))) < 0 || !f.flush()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(flat));
         return 1;
     }

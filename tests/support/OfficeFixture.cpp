@@ -153,3 +153,22 @@ bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QB
     }
     return true;
 }
+
+QByteArray SheetWithFarMark(int rows, int columns, const QString &first, const QString &last)
+{
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+               "<office:body><office:spreadsheet><table:table table:name=\"Аркуш1\">"
+               "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>")
+        + first.toHtmlEscaped().toUtf8()
+        + "</text:p></table:table-cell></table:table-row><table:table-row table:number-rows-repeated=\""
+        + QByteArray::number(rows - 2) + "\"><table:table-cell/></table:table-row>"
+        + "<table:table-row><table:table-cell table:number-columns-repeated=\"" + QByteArray::number(columns - 1)
+        + "\"/><table:table-cell office:value-type=\"string\"><text:p>" + last.toHtmlEscaped().toUtf8()
+        + "</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet></office:body>"
+          "</office:document>\n";
+}

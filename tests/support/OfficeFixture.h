@@ -18,3 +18,8 @@ QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat
 // package, content), packed by the test itself without compression. False with *error when the
 // file cannot be written.
 bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QByteArray>> &parts, QString *error);
+
+// A flat ODF sheet (".fods", opened by LibreOffice as it is) of `rows` × `columns` cells that holds
+// `first` in A1, `last` in the last cell and nothing between: repeated rows and cells keep the
+// file a few hundred bytes however far the used area runs. rows >= 3, columns >= 2.
+QByteArray SheetWithFarMark(int rows, int columns, const QString &first, const QString &last);

@@ -376,19 +376,7 @@ private slots:
         const QString file = path(QStringLiteral("far.fods"));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-                        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
-                        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-                        "<office:body><office:spreadsheet><table:table table:name=\"Аркуш1\">"
-                        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>00123456</text:p>"
-                        "</table:table-cell></table:table-row>"
-                        "<table:table-row table:number-rows-repeated=\"19998\"><table:table-cell/></table:table-row>"
-                        "<table:table-row><table:table-cell table:number-columns-repeated=\"59\"/>"
-                        "<table:table-cell office:value-type=\"string\"><text:p>кінець</text:p></table:table-cell>"
-                        "</table:table-row></table:table></office:spreadsheet></office:body></office:document>\n")
-                > 0);
+        QVERIFY(f.write(SheetWithFarMark(20000, 60, QStringLiteral("00123456"), QStringLiteral("кінець"))) > 0);
         f.close();
         const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
         QCOMPARE(sheet.rows, 20000);
