@@ -72,8 +72,7 @@ void readLines(const QString &name, QStringConverter::Encoding encoding,
         // Only the file's first piece may start with a byte order mark to drop.
         QStringDecoder decode(encoding, first ? QStringConverter::Flag::Default : QStringConverter::Flag::ConvertInitialBom);
         first = false;
-        const QString text = decode(bytes);
-        piece(text);
+        piece(QString(decode(bytes)));
     };
     QByteArray pending;
     while (!f.atEnd()) {

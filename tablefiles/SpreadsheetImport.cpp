@@ -40,16 +40,14 @@ void SheetCells::setRow(int row, QStringList texts)
         texts.resize(columns);
     while (!texts.isEmpty() && texts.constLast().isEmpty())
         texts.removeLast();
-    if (texts.isEmpty()) {
-        if (row <= cells.size())
-            cells[row - 1].clear();
-        while (!cells.isEmpty() && cells.constLast().isEmpty())
-            cells.removeLast();
-        return;
-    }
-    if (cells.size() < row)
+    if (cells.size() < row) {
+        if (texts.isEmpty())
+            return;
         cells.resize(row);
+    }
     cells[row - 1] = std::move(texts);
+    while (!cells.isEmpty() && cells.constLast().isEmpty())
+        cells.removeLast();
 }
 
 int ColumnLettersToNumber(const QString &letters)
@@ -185,13 +183,6 @@ QList<QStringList> ParseSeparated(const QString &text, QChar separator)
     reader.feed(text);
     reader.finish();
     return rows;
-}
-
-void FillSheet(SheetCells &sheet, const QString &text, QChar separator)
-{
-    RecordReader reader(separator, sheetRows(sheet));
-    reader.feed(text);
-    reader.finish();
 }
 
 void FillSheetFromFile(SheetCells &sheet, const QString &fileName, QStringConverter::Encoding encoding,

@@ -57,10 +57,9 @@ QList<QueryRow> TakeDataArea(const SheetCells &sheet, int firstRow, int lastRow,
 // a field that begins with '"' is quoted, its quotes doubled and line breaks kept; a quote
 // elsewhere is text.
 QList<QStringList> ParseSeparated(const QString &text, QChar separator);
-// The same text read into a sized sheet, a record at a time: record r of the text is row r + 1.
-void FillSheet(SheetCells &sheet, const QString &text, QChar separator);
-// The same from a work file of the spreadsheet application, read blockSize bytes at a time, so
-// the file is never held whole. TamblinError naming the file when it cannot be read.
+// A work file of the spreadsheet application, read as ParseSeparated reads its text into a sized
+// sheet (record r is row r + 1) blockSize bytes at a time, so the file is never held whole.
+// TamblinError naming the file when it cannot be read.
 void FillSheetFromFile(SheetCells &sheet, const QString &fileName, QStringConverter::Encoding encoding,
                        QChar separator, qint64 blockSize = 1 << 20);
 

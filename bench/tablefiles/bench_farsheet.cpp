@@ -3,12 +3,12 @@
 // every cell of its used area is empty. Usage: bench_farsheet [rows, default 200000] [columns, default 200]
 #include "platform/Automation.h"
 #include "support/OfficeFixture.h"
+#include "support/TestFiles.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "ui/LanguageTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -43,12 +43,10 @@ int main(int argc, char *argv[])
     lng.load(QStringLiteral("uk"));
 
     const QString flat = dir.filePath(QStringLiteral("far.fods"));
-    QFile f(flat);
-    if (!f.open(QIODevice::WriteOnly) || f.write(SheetWithFarMark(rows, columns, QStringLiteral("12345678"), QStringLiteral("x"))) < 0 || !f.flush()) {
+    if (!writeTestFile(flat, SheetWithFarMark(rows, columns, QStringLiteral("12345678"), QStringLiteral("x")))) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(flat));
         return 1;
     }
-    f.close();
     if (!IsLibreOfficeInstalled()) {
         std::printf("LibreOffice does not start\n");
         return 1;

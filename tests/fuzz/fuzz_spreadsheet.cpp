@@ -1,6 +1,6 @@
 // The spreadsheet reader's text side: the separated work file LibreOffice (CSV, UTF-8) or Excel
-// (tab, UTF-16) writes of a sheet as shown, read whole (ParseSeparated, FillSheet) and a block at
-// a time from the file (FillSheetFromFile), the sheet's texts and the marked data area.
+// (tab, UTF-16) writes of a sheet as shown, parsed whole (ParseSeparated) and read into a sheet a
+// few bytes or all of it at a time (FillSheetFromFile), the sheet's texts and the marked data area.
 #include "FuzzTarget.h"
 
 #include "tablefiles/ScratchFiles.h"
@@ -92,27 +92,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(joined == whole);
 
     const QList<QStringList> parsed = ParseSeparated(whole, separator);
-    SheetCells fromText;
-    fromText.resize(rows, columns);
-    FillSheet(fromText, whole, separator);
+    SheetCells atOnce;
+    atOnce.resize(rows, columns);
+    FillSheetFromFile(atOnce, path, encoding, separator, payload.size() + 1);
     SheetCells fromFile;
     fromFile.resize(rows, columns);
     FillSheetFromFile(fromFile, path, encoding, separator, block);
-    FUZZ_CHECK(fromFile.cells == fromText.cells);
-    checkSparse(fromText);
+    FUZZ_CHECK(fromFile.cells == atOnce.cells);
+    checkSparse(atOnce);
     for (int r = 1; r <= rows + 1; ++r)
         for (int c = 1; c <= columns + 1; ++c) {
             const bool inside = r <= rows && c <= columns && r <= parsed.size();
-            FUZZ_CHECK(fromText.text(r, c) == (inside ? parsed.at(r - 1).value(c - 1) : QString()));
+            FUZZ_CHECK(atOnce.text(r, c) == (inside ? parsed.at(r - 1).value(c - 1) : QString()));
         }
 
     const int first = int(data[1] % 70) - 2;
     const int last = int(data[2] % 70) - 2;
     const int column = int(data[3] % 40) - 2;
-    const QList<QueryRow> area = TakeDataArea(fromText, first, last, column);
+    const QList<QueryRow> area = TakeDataArea(atOnce, first, last, column);
     FUZZ_CHECK(area.size() == qMax(0, last - qMax(1, first) + 1));
     if (!area.isEmpty())
-        FUZZ_CHECK(area.constFirst().edrpou == fromText.text(qMax(1, first), qMax(1, column)));
+        FUZZ_CHECK(area.constFirst().edrpou == atOnce.text(qMax(1, first), qMax(1, column)));
     FUZZ_CHECK(ColumnLettersToNumber(whole) >= 0);
     return 0;
 }

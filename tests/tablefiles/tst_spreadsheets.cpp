@@ -246,12 +246,7 @@ private slots:
         for (int i = 0; text.size() < 1500000; ++i)
             text += QStringLiteral("%1\tКиїв 😀 \"два\nрядки\"\r\n").arg(i) + QString(i % 97, QLatin1Char('x'));
         const QString name = path(QStringLiteral("work.txt"));
-        {
-            QFile f(name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            const QByteArray bytes = bom + QStringEncoder(enc).encode(text);
-            QCOMPARE(f.write(bytes), bytes.size());
-        }
+        QVERIFY(writeTestFile(name, bom + QStringEncoder(enc).encode(text)));
         QString joined;
         int pieces = 0;
         bool endsAtBreaks = true;
@@ -297,7 +292,9 @@ private slots:
         sheet.resize(1, 1);
         sheet.setRow(1, {QStringLiteral("an earlier file")});
         sheet.resize(rows, columns);
-        FillSheet(sheet, text, QLatin1Char(','));
+        const QString file = path(QStringLiteral("sheet.csv"));
+        QVERIFY(writeTestFile(file, text.toUtf8()));
+        FillSheetFromFile(sheet, file, QStringConverter::Utf8, QLatin1Char(','));
         QCOMPARE(sheet.cells, cells);
         const QList<QStringList> parsed = ParseSeparated(text, QLatin1Char(','));
         for (int r = 1; r <= rows + 1; ++r) {
@@ -374,10 +371,7 @@ private slots:
     void importsASheetWithAFarMark()
     {
         const QString file = path(QStringLiteral("far.fods"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.write(SheetWithFarMark(20000, 60, QStringLiteral("00123456"), QStringLiteral("кінець"))) > 0);
-        f.close();
+        QVERIFY(writeTestFile(file, SheetWithFarMark(20000, 60, QStringLiteral("00123456"), QStringLiteral("кінець"))));
         const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
         QCOMPARE(sheet.rows, 20000);
         QCOMPARE(sheet.columns, 60);
