@@ -46,7 +46,7 @@ int journalRows(SandboxRun &sandbox)
 // One transfer; its wall time in ms, or -1 with the reason on standard error.
 qint64 runOnce()
 {
-    if (!waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 30000)) {
+    if (!SandboxRun::windowGone(30000)) {
         std::fprintf(stderr, "a stand-in window from elsewhere stays open\n");
         return -1;
     }
@@ -73,7 +73,7 @@ qint64 runOnce()
     ui.onDialog = [&] {
         const QString text = ui.dialogs.last().text;
         if (text == QStringLiteral("Для продовження роботи закрийте M.E.Doc."))
-            closeWindows(SandboxRun::windowTitle());
+            SandboxRun::closeWindow();
         else if (text != QStringLiteral("Запит створений."))
             unexpected << text;
     };
@@ -94,7 +94,7 @@ qint64 runOnce()
     const qint64 ms = clock.elapsed();
 
     // The program started M.E.Doc again at its end; the next run needs the display to itself.
-    const bool closed = waitFor([] { closeWindows(SandboxRun::windowTitle()); return !windowShown(SandboxRun::windowTitle()); }, 30000);
+    const bool closed = waitFor([] { SandboxRun::closeWindow(); return !SandboxRun::windowShown(); }, 30000);
     if (!unexpected.isEmpty()) {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(unexpected.join(QStringLiteral(" | "))));
         return -1;

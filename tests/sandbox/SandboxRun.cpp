@@ -1,6 +1,7 @@
 #include "SandboxRun.h"
 
 #include "platform/Automation.h"
+#include "support/DisplayWindows.h"
 #include "support/FirebirdFixture.h"
 #include "support/TestFiles.h"
 
@@ -256,6 +257,21 @@ QList<QJsonObject> SandboxRun::calls() const
             out.append(entry);
     }
     return out;
+}
+
+bool SandboxRun::windowShown()
+{
+    return ::windowShown(windowTitle());
+}
+
+bool SandboxRun::closeWindow()
+{
+    return closeWindows(windowTitle());
+}
+
+bool SandboxRun::windowGone(int ms)
+{
+    return waitFor([] { return !::windowShown(windowTitle()); }, ms);
 }
 
 bool SandboxRun::writeStarter(const QStringList &options)

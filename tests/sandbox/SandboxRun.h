@@ -43,6 +43,11 @@ public:
     // The title of the stand-in's window. Titles are global to the display: a test that looks
     // for it runs alone.
     static QString windowTitle() { return QStringLiteral("M.E.DOC IS - sandbox"); }
+    // Whether such a window is on the display; asking every one to close, as a user's click
+    // would (true when one took the request); waiting up to ms until none is left.
+    static bool windowShown();
+    static bool closeWindow();
+    [[nodiscard]] static bool windowGone(int ms);
     // <folder>/start-medoc, a name that tells no installation kind: starts ezvit.exe with these
     // options before its own arguments. False when it cannot be written.
     bool writeStarter(const QStringList &options = {});

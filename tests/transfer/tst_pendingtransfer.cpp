@@ -37,8 +37,6 @@ private:
 
     static inline const QString firm = QStringLiteral("Firm");
 
-    static bool standInShown() { return windowShown(SandboxRun::windowTitle()); }
-    static void closeStandIn() { closeWindows(SandboxRun::windowTitle()); }
     QString pendingPath() const { return PendingQueriesPath(m_program->path() + QLatin1Char('/')); }
 
     // The firm's keys; the program is started through "start-medoc", a name that tells no
@@ -57,7 +55,7 @@ private:
         // A user who closes M.E.Doc as soon as asked.
         m_ui.onDialog = [this] {
             if (m_ui.dialogs.last().text == QStringLiteral("Для продовження роботи закрийте M.E.Doc."))
-                closeStandIn();
+                SandboxRun::closeWindow();
         };
         m_ctx->ui = &m_ui;
         // Written anew, so the window handle shows when this start has saved it.
@@ -125,7 +123,7 @@ private slots:
         if (!FirebirdFixture::serverRunning())
             QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
         // The window titles are global to the display: no other stand-in may be up.
-        QVERIFY2(waitFor([] { return !standInShown(); }, 30000), "another stand-in is running");
+        QVERIFY2(SandboxRun::windowGone(30000), "another stand-in is running");
         qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
         m_program = std::make_unique<QTemporaryDir>();
         qputenv("TAMBLIN_PROGRAM_FOLDER", m_program->path().toUtf8());
@@ -139,8 +137,9 @@ private slots:
     {
         m_window.reset();
         m_ctx.reset();
-        closeStandIn();
-        waitFor([] { return !standInShown(); }, 20000);
+        SandboxRun::closeWindow();
+        if (!SandboxRun::windowGone(20000))
+            qWarning("the stand-in's window did not close within 20 s of the close request");
         m_sandbox.reset();
     }
 
@@ -166,7 +165,7 @@ private slots:
         QCOMPARE(ReadPendingQueries(m_program->path() + QLatin1Char('/')),
                  QList<PendingQuery>({{exchangeId, QStringLiteral("101"), firm}}));
         // M.E.Doc was not started again: the kept query waits for a free database.
-        QVERIFY(!standInShown());
+        QVERIFY(!SandboxRun::windowShown());
         const QMap<int, int> before = journal();
         QCOMPARE(before.size(), 1);
         const int card = cardOf(exchangeId);
@@ -206,8 +205,8 @@ private slots:
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Запит створений."));
         QVERIFY(!QFile::exists(pendingPath()));
-        closeStandIn();
-        QVERIFY2(waitFor([] { return !standInShown(); }, 20000), "the stand-in started again did not close");
+        SandboxRun::closeWindow();
+        QVERIFY2(SandboxRun::windowGone(20000), "the stand-in started again did not close");
         QThread::msleep(500);
         const QMap<int, int> rows = journal();
         QCOMPARE(rows.size(), 3);

@@ -50,7 +50,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs the X display of the test run");
         // The window titles are global to the display: no other stand-in may be up.
-        QVERIFY2(waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 30000), "another stand-in is running");
+        QVERIFY2(SandboxRun::windowGone(30000), "another stand-in is running");
         m_scope = QUuid::createUuid().toString(QUuid::Id128);
         qputenv("TAMBLIN_AUTOMATION_SCOPE", m_scope.toUtf8());
         m_program = std::make_unique<QTemporaryDir>();
@@ -73,8 +73,8 @@ private slots:
         m_tamblin = nullptr;
         // The stand-in the program started again at its end: its window closed as a user
         // would, and any copy still running ended by SIGTERM.
-        closeWindows(SandboxRun::windowTitle());
-        if (!waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 20000))
+        SandboxRun::closeWindow();
+        if (!SandboxRun::windowGone(20000))
             qWarning("the stand-in's window did not close within 20 s of the close request");
         if (m_sandbox)
             m_sandbox->stopStartedCopies();
@@ -110,11 +110,11 @@ private slots:
         QVERIFY2(m_tamblin->waitForStarted(10000), qPrintable(m_tamblin->errorString()));
 
         // The program starts M.E.Doc, writes the document, then asks to close M.E.Doc.
-        QVERIFY2(waitFor([] { return windowShown(SandboxRun::windowTitle()); }, 60000), "the stand-in was not started");
+        QVERIFY2(waitFor([] { return SandboxRun::windowShown(); }, 60000), "the stand-in was not started");
         QVERIFY2(waitFor([] { return windowShown(QStringLiteral("Попередження")); }, 60000),
                  "no request to close M.E.Doc");
-        QVERIFY2(closeWindows(SandboxRun::windowTitle()), "the stand-in's window took no close request");
-        QVERIFY2(waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 20000),
+        QVERIFY2(SandboxRun::closeWindow(), "the stand-in's window took no close request");
+        QVERIFY2(SandboxRun::windowGone(20000),
                  "the stand-in's window did not close within 20 s");
         QVERIFY2(closeWhenShown(QStringLiteral("Попередження"), 10000),
                  "the request to close M.E.Doc took no close request within 10 s");
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(lines.join(QLatin1Char('\n')), QString::fromUtf8(settingsBefore));
 
         // The stand-in was started again with the firm's login.
-        QVERIFY2(waitFor([] { return windowShown(SandboxRun::windowTitle()); }, 30000),
+        QVERIFY2(waitFor([] { return SandboxRun::windowShown(); }, 30000),
                  "the stand-in was not started again within 30 s");
         QList<QJsonObject> starts;
         for (const QJsonObject &e : m_sandbox->journal())
@@ -204,8 +204,8 @@ private slots:
         QVERIFY(!exchangeId.contains(QLatin1Char('{')));
 
         // The journal table, with M.E.Doc closed again so the database is free.
-        QVERIFY2(closeWindows(SandboxRun::windowTitle()), "the stand-in's window took no close request");
-        QVERIFY2(waitFor([] { return !windowShown(SandboxRun::windowTitle()); }, 20000),
+        QVERIFY2(SandboxRun::closeWindow(), "the stand-in's window took no close request");
+        QVERIFY2(SandboxRun::windowGone(20000),
                  "the stand-in's window did not close within 20 s");
         m_sandbox->stopStartedCopies();
         {

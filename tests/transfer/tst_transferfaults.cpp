@@ -66,8 +66,6 @@ private:
     static constexpr int callTimeoutMs = 5000;
     static inline const QString firm = QStringLiteral("Firm");
 
-    static bool standInShown() { return windowShown(SandboxRun::windowTitle()); }
-    static void closeStandIn() { closeWindows(SandboxRun::windowTitle()); }
     QString folder() const { return m_program->path() + QLatin1Char('/'); }
     QString path(const QString &name) const { return m_program->filePath(name); }
 
@@ -93,7 +91,7 @@ private:
         } else if (m_hungStandIn) {
             m_sandbox->killStartedCopies();
         } else {
-            closeStandIn();
+            SandboxRun::closeWindow();
         }
     }
     // A fresh start of the program: new records, new main window. shown: the start runs as far
@@ -213,8 +211,8 @@ private:
                 if (QFile::exists(marker))
                     return true;
                 if (windowShown(m_lng.lngWarning)) {
-                    if (standInShown())
-                        closeStandIn();
+                    if (SandboxRun::windowShown())
+                        SandboxRun::closeWindow();
                     else
                         closeWindows(m_lng.lngWarning);
                 }
@@ -244,7 +242,7 @@ private slots:
             QSKIP("needs the X display of the test run");
         if (!FirebirdFixture::serverRunning())
             QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
-        QVERIFY2(waitFor([] { return !standInShown(); }, 30000), "another stand-in's window stayed for 30 s");
+        QVERIFY2(SandboxRun::windowGone(30000), "another stand-in's window stayed for 30 s");
         qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
         m_program = std::make_unique<QTemporaryDir>();
         qputenv("TAMBLIN_PROGRAM_FOLDER", m_program->path().toUtf8());
@@ -261,8 +259,8 @@ private slots:
         if (m_sandbox) {
             if (m_hungStandIn)
                 m_sandbox->killStartedCopies();
-            closeStandIn();
-            if (!waitFor([] { return !standInShown(); }, 20000))
+            SandboxRun::closeWindow();
+            if (!SandboxRun::windowGone(20000))
                 qWarning("the stand-in's window did not close within 20 s of the close request");
             m_sandbox->stopStartedCopies();
         }
@@ -378,8 +376,8 @@ private slots:
         // M.E.Doc as a user leaves it after the fault: a hung one ended, others closed.
         if (m_hungStandIn)
             QVERIFY(m_sandbox->killStartedCopies());
-        closeStandIn();
-        QVERIFY2(waitFor([] { return !standInShown(); }, 20000), "the stand-in's window did not close within 20 s");
+        SandboxRun::closeWindow();
+        QVERIFY2(SandboxRun::windowGone(20000), "the stand-in's window did not close within 20 s");
         m_sandbox->stopStartedCopies();
 
         const std::optional<Journal> after = journal(exchangeId);
@@ -445,7 +443,7 @@ private slots:
         const QList<QString> texts = dialogTexts();
         QVERIFY(texts.size() >= 2);
         QCOMPARE(texts.mid(texts.size() - 2), (QList<QString>{m_lng.lngQueryCreated, m_lng.lngMedocStartFailed}));
-        QVERIFY(!standInShown());
+        QVERIFY(!SandboxRun::windowShown());
 
         const std::optional<Journal> after = journal(m_ctx->ExchangeDocId);
         QVERIFY2(after, "the journal after the transfer could not be read");
