@@ -59,6 +59,11 @@ while [ -n "$queue" ]; do
   queue=$next
 done
 
+# The tests' Firebird client (a winelib library) is never shipped: the client is M.E.Doc's own.
+if find "$stage" -iname 'fbclient.dll*' | grep -q .; then
+  echo "package-windows.sh: a Firebird client library got into the package; the program uses M.E.Doc's" >&2
+  exit 1
+fi
 cp installer/windows/logo.ico installer/windows/SETTINGS.INI installer/windows/FIRM_SETTINGS.INI "$stage/"
 printf '[Form1]\r\nGovQryProgram=%s\r\n' "$version" > "$stage/Installing.INI"
 

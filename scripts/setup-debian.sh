@@ -11,7 +11,7 @@ packages=(
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xauth x11-utils procps fonts-dejavu-core
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 nsis zip locales
+  wine wine64 wine64-tools nsis zip locales ccache
 )
 
 missing=()

@@ -76,6 +76,7 @@ ISC_STATUS ISC_EXPORT isc_dsql_describe(ISC_STATUS *s, isc_stmt_handle *, unsign
 ISC_STATUS ISC_EXPORT isc_dsql_describe_bind(ISC_STATUS *s, isc_stmt_handle *, unsigned short, XSQLDA *) { return fail(s); }
 ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *s, isc_tr_handle *, isc_stmt_handle *, unsigned short, const XSQLDA *) { return fail(s); }
 ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS *s, isc_tr_handle *, isc_stmt_handle *, unsigned short, const XSQLDA *, const XSQLDA *) { return fail(s); }
+ISC_STATUS ISC_EXPORT isc_dsql_execute_immediate(ISC_STATUS *s, isc_db_handle *, isc_tr_handle *, unsigned short, const ISC_SCHAR *, unsigned short, const XSQLDA *) { return fail(s); }
 ISC_STATUS ISC_EXPORT isc_dsql_fetch(ISC_STATUS *s, isc_stmt_handle *, unsigned short, const XSQLDA *) { return fail(s); }
 ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS *s, isc_stmt_handle *, unsigned short) { return fail(s); }
 ISC_STATUS ISC_EXPORT isc_dsql_sql_info(ISC_STATUS *s, isc_stmt_handle *, short, const ISC_SCHAR *, short, ISC_SCHAR *) { return fail(s); }
