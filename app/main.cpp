@@ -38,6 +38,11 @@ int main(int argc, char *argv[])
     WidgetInteraction interaction(&dialog, &marquee, &mainWindow);
     context.ui = &interaction;
     app.setErrorReport(&interaction, &context.lang);
+    // A call into another program's server keeps the windows alive and can be given up by Esc.
+    Automation::setCallWait([&interaction] {
+        interaction.processEvents();
+        return interaction.cancelRequested();
+    });
     mainWindow.setShowSettingsWindow([&settingsWindow] { settingsWindow.exec(); });
     mainWindow.setShowServerPathWindow([&serverPathWindow] { serverPathWindow.exec(); });
     mainWindow.setShowSelectionWindow([&selectionWindow] { selectionWindow.exec(); });
@@ -51,6 +56,7 @@ int main(int argc, char *argv[])
     const int exitCode = app.exec();
     // The windows that show messages go before the main window does.
     context.ui = nullptr;
+    Automation::setCallWait({});
     app.setErrorReport(nullptr, nullptr);
     return exitCode;
 }

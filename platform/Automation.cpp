@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -20,6 +21,8 @@ QHash<QString, std::function<AutomationPtr()>> &doubles()
 }
 
 std::atomic<int> timeoutMs{30000};
+std::mutex callWaitMutex;
+Automation::CallWait callWaitHook;
 
 }
 
@@ -145,6 +148,18 @@ void setCallTimeout(int ms)
 int callTimeout()
 {
     return timeoutMs;
+}
+
+void setCallWait(CallWait wait)
+{
+    std::lock_guard lock(callWaitMutex);
+    callWaitHook = std::move(wait);
+}
+
+CallWait callWait()
+{
+    std::lock_guard lock(callWaitMutex);
+    return callWaitHook;
 }
 
 }

@@ -59,8 +59,15 @@ void setScratchFolder(const QString &folder);
 // Ends the applications this program started (also done when the program ends).
 void endApplications();
 
-// How long a call to a local-process server may take before it fails (default 30 s).
+// How long a call to a server of another process may take before it fails (default 30 s).
 void setCallTimeout(int ms);
 int callTimeout();
+
+// What a caller does while it waits for a call of a COM server (made on a thread of that
+// server's own): called every few milliseconds, it lets the windows through and answers true
+// once the user gave the wait up. Unset, the caller blocks until the answer or the time limit.
+using CallWait = std::function<bool()>;
+void setCallWait(CallWait wait);
+CallWait callWait();
 
 }

@@ -1,159 +1,233 @@
 // COM backend: objects created by ProgID and called late-bound through IDispatch.
+//
+// Every root object gets a thread of its own (its own single-threaded apartment) on which it and
+// all objects it answers with live and are called. The caller waits for each call with the time
+// limit, letting the windows through the call wait (Automation::setCallWait) so that the user
+// can give the call up. A call that runs out of time or is given up leaves its thread behind: it
+// ends when the call returns or the server dies. No COM call is ever cancelled from outside,
+// since wine implements neither CoCancelCall nor the message filter's pending-message answer.
 #include "platform/AutomationCom.h"
 
 #include "platform/Automation.h"
+#include "platform/ComVariant.h"
 #include "platform/TamblinError.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
-#include <limits>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
-#include <oleauto.h>
 #include <objbase.h>
+#include <oleauto.h>
+
+using ComVariant::fromBstr;
+using ComVariant::hresultText;
 
 namespace {
-
-// One apartment per thread that uses COM, entered on first use and left when the thread ends.
-// The GUI thread usually has one already (Qt enters it with OleInitialize); that is fine.
-struct Apartment
-{
-    HRESULT result;
-    Apartment() : result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~Apartment()
-    {
-        if (SUCCEEDED(result))
-            CoUninitialize();
-    }
-};
-
-void enterApartment()
-{
-    thread_local Apartment apartment;
-    Q_UNUSED(apartment);
-}
 
 const wchar_t *wide(const QString &text)
 {
     return reinterpret_cast<const wchar_t *>(text.utf16());
 }
 
-QString fromBstr(BSTR text)
-{
-    return text ? QString::fromWCharArray(text, int(SysStringLen(text))) : QString();
-}
+// How often a waiting caller lets the windows through.
+constexpr int waitSliceMs = 10;
 
-QString hresultText(HRESULT hr)
+// The failures that mean the server process is gone.
+bool serverGone(HRESULT hr)
 {
-    // The dispatch errors in the words a COM client shows, the same on every system.
     switch (hr) {
-    case DISP_E_UNKNOWNNAME: return QStringLiteral("Unknown name.");
-    case DISP_E_MEMBERNOTFOUND: return QStringLiteral("Member not found.");
-    case DISP_E_BADPARAMCOUNT: return QStringLiteral("Invalid number of parameters.");
-    case DISP_E_TYPEMISMATCH: return QStringLiteral("Type mismatch.");
-    case DISP_E_PARAMNOTFOUND: return QStringLiteral("Parameter not found.");
-    case DISP_E_OVERFLOW: return QStringLiteral("Out of present range.");
-    default: break;
+    case RPC_E_DISCONNECTED:
+    case RPC_E_SERVER_DIED:
+    case RPC_E_SERVER_DIED_DNE:
+    case CO_E_OBJNOTCONNECTED:
+    case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
+    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED):
+    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE):
+        return true;
+    default:
+        return false;
     }
-    wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, DWORD(hr), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    QString text = length ? QString::fromWCharArray(buffer, int(length)).trimmed() : QString();
-    if (buffer)
-        LocalFree(buffer);
-    const QString code = QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0'));
-    return text.isEmpty() ? QStringLiteral("Error %1.").arg(code) : QStringLiteral("%1 (%2)").arg(text, code);
 }
 
-// VT_DATE counts days from 30 December 1899, the fraction being the time of day.
-QDateTime fromOleDate(double date)
-{
-    SYSTEMTIME st{};
-    if (!VariantTimeToSystemTime(date, &st))
-        return {};
-    return QDateTime(QDate(st.wYear, st.wMonth, st.wDay),
-                     QTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds));
-}
-
-bool toOleDate(const QDateTime &dt, double *date)
-{
-    SYSTEMTIME st{};
-    st.wYear = WORD(dt.date().year());
-    st.wMonth = WORD(dt.date().month());
-    st.wDay = WORD(dt.date().day());
-    st.wHour = WORD(dt.time().hour());
-    st.wMinute = WORD(dt.time().minute());
-    st.wSecond = WORD(dt.time().second());
-    return SystemTimeToVariantTime(&st, date) != 0;
-}
-
-class ComObject;
-
-QVariant fromVariant(const VARIANT &value);
-
-// Elements of a one- or two-dimensional SAFEARRAY of variants (Excel's ranges are two).
-QVariant fromSafeArray(SAFEARRAY *array, VARTYPE elementType)
-{
-    const UINT dims = SafeArrayGetDim(array);
-    if (dims == 0 || dims > 2)
-        throw TamblinError(QStringLiteral("Arrays of %1 dimensions are not supported.").arg(dims));
-    LONG low[2] = {0, 0};
-    LONG high[2] = {-1, -1};
-    for (UINT d = 0; d < dims; ++d) {
-        SafeArrayGetLBound(array, d + 1, &low[d]);
-        SafeArrayGetUBound(array, d + 1, &high[d]);
-    }
-    const auto element = [&](LONG *index) {
-        VARIANT v;
-        VariantInit(&v);
-        HRESULT hr;
-        if (elementType == VT_VARIANT) {
-            hr = SafeArrayGetElement(array, index, &v);
-        } else if (elementType == VT_BSTR) {
-            BSTR text = nullptr;
-            hr = SafeArrayGetElement(array, index, &text);
-            v.vt = VT_BSTR;
-            v.bstrVal = text;
-        } else {
-            throw TamblinError(QStringLiteral("Arrays of variant type %1 are not supported.").arg(elementType));
-        }
-        if (FAILED(hr))
-            throw TamblinError(hresultText(hr));
-        const QVariant out = fromVariant(v);
-        VariantClear(&v);
-        return out;
-    };
-    QVariantList rows;
-    for (LONG i = low[0]; i <= high[0]; ++i) {
-        if (dims == 1) {
-            LONG index[1] = {i};
-            rows.append(element(index));
-            continue;
-        }
-        QVariantList row;
-        for (LONG j = low[1]; j <= high[1]; ++j) {
-            // SafeArrayGetElement takes the rightmost dimension first.
-            LONG index[2] = {j, i};
-            row.append(element(index));
-        }
-        rows.append(QVariant(row));
-    }
-    return QVariant(rows);
-}
-
-class ComObject : public AutomationObject
+// The thread of one server's objects and the queue of work for it.
+class ComThread
 {
 public:
-    explicit ComObject(IDispatch *dispatch) : m_dispatch(dispatch) {}
-    ~ComObject() override { m_dispatch->Release(); }
+    explicit ComThread(const QString &progId) : progId(progId)
+    {
+        m_state = std::make_shared<State>();
+        m_state->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!m_state->wake)
+            throw TamblinError(QStringLiteral("Automation server \"%1\": no event for its thread (error %2).")
+                                   .arg(progId).arg(GetLastError()));
+        std::thread(loop, m_state).detach();
+    }
+    ~ComThread()
+    {
+        // Releases queued before still run; a thread stuck in a call ends with that call.
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->quit = true;
+        }
+        SetEvent(m_state->wake);
+    }
+    ComThread(const ComThread &) = delete;
+    ComThread &operator=(const ComThread &) = delete;
+
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->tasks.push_back(std::move(task));
+        }
+        SetEvent(m_state->wake);
+    }
+
+    // Runs work on the thread and waits for it within the time limit. Throws TamblinError when
+    // the limit passes, the user gives up, the server went away before, or the work threw.
+    QVariant run(const QString &member, std::function<QVariant()> work)
+    {
+        if (broken)
+            throw TamblinError(QStringLiteral("Automation server \"%1\": the connection is closed.").arg(progId));
+        struct Outcome
+        {
+            HANDLE done = nullptr;
+            QVariant result;
+            QString error;
+            bool failed = false;
+            bool gone = false;
+            ~Outcome() { CloseHandle(done); }
+        };
+        auto outcome = std::make_shared<Outcome>();
+        outcome->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!outcome->done)
+            throw TamblinError(QStringLiteral("Automation server \"%1\": no event for the call (error %2).")
+                                   .arg(progId).arg(GetLastError()));
+        post([outcome, work = std::move(work)] {
+            try {
+                outcome->result = work();
+            } catch (const TamblinError &e) {
+                outcome->failed = true;
+                outcome->error = e.message();
+            } catch (const ServerGone &) {
+                outcome->failed = true;
+                outcome->gone = true;
+            } catch (const std::exception &e) {
+                outcome->failed = true;
+                outcome->error = QString::fromLocal8Bit(e.what());
+            }
+            SetEvent(outcome->done);
+        });
+
+        const int limitMs = Automation::callTimeout();
+        const QDeadlineTimer deadline(limitMs);
+        // Only the windows' own thread lets the windows through.
+        Automation::CallWait wait = Automation::callWait();
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            wait = nullptr;
+        for (;;) {
+            const qint64 left = deadline.remainingTime();
+            const DWORD slice = wait ? DWORD(qMin<qint64>(left, waitSliceMs)) : DWORD(left);
+            if (WaitForSingleObject(outcome->done, slice) == WAIT_OBJECT_0)
+                break;
+            if (wait && wait()) {
+                broken = true;
+                throw TamblinError(QStringLiteral("Automation server \"%1\": the call of %2 was given up.")
+                                       .arg(progId, member));
+            }
+            if (deadline.hasExpired()) {
+                broken = true;
+                throw TamblinError(QStringLiteral("Automation server \"%1\": did not answer the call of %2 within %3 ms.")
+                                       .arg(progId, member).arg(limitMs));
+            }
+        }
+        if (outcome->gone) {
+            broken = true;
+            throw TamblinError(QStringLiteral("Automation server \"%1\": closed the connection during the call of %2.")
+                                   .arg(progId, member));
+        }
+        if (outcome->failed)
+            throw TamblinError(outcome->error);
+        return outcome->result;
+    }
+
+    // Thrown on the thread when a call found the server gone.
+    struct ServerGone
+    {
+    };
+
+    const QString progId;
+    // After a call that ran out of time, was given up or lost its server, the two ends no
+    // longer agree; later calls fail at once.
+    std::atomic<bool> broken{false};
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::deque<std::function<void()>> tasks;
+        HANDLE wake = nullptr;
+        bool quit = false;
+        ~State() { CloseHandle(wake); }
+    };
+
+    static void loop(std::shared_ptr<State> state)
+    {
+        const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(state->mutex);
+                if (!state->tasks.empty()) {
+                    task = std::move(state->tasks.front());
+                    state->tasks.pop_front();
+                } else if (state->quit) {
+                    break;
+                }
+            }
+            if (task) {
+                task();
+                continue;
+            }
+            // An apartment serves its window messages while it waits for work.
+            MsgWaitForMultipleObjectsEx(1, &state->wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        if (SUCCEEDED(entered))
+            CoUninitialize();
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
+class ComObject : public AutomationObject, public std::enable_shared_from_this<ComObject>
+{
+public:
+    // Made on the server's thread, which the dispatch belongs to (its reference is taken over).
+    ComObject(std::shared_ptr<ComThread> thread, IDispatch *dispatch)
+        : m_thread(std::move(thread)), m_dispatch(dispatch)
+    {
+    }
+    ~ComObject() override
+    {
+        IDispatch *dispatch = m_dispatch;
+        m_thread->post([dispatch] { dispatch->Release(); });
+    }
     ComObject(const ComObject &) = delete;
     ComObject &operator=(const ComObject &) = delete;
-
-    IDispatch *dispatch() const { return m_dispatch; }
 
     QVariant call(const QString &member, const QVariantList &args) override
     {
@@ -173,169 +247,159 @@ public:
 
     QString typeName() const override
     {
-        if (!m_typeName.isEmpty())
-            return m_typeName;
+        {
+            std::lock_guard lock(m_typeMutex);
+            if (!m_typeName.isEmpty())
+                return m_typeName;
+        }
+        QString name;
+        try {
+            auto self = shared_from_this();
+            name = m_thread->run(QStringLiteral("GetTypeInfo"), [self] { return QVariant(self->readTypeName()); })
+                       .toString();
+        } catch (const TamblinError &) {
+            name = QStringLiteral("Object");
+        }
+        std::lock_guard lock(m_typeMutex);
+        m_typeName = name;
+        return name;
+    }
+
+    static QVariant wrap(const std::shared_ptr<ComThread> &thread, IDispatch *dispatch)
+    {
+        dispatch->AddRef();
+        return Automation::fromObject(std::make_shared<ComObject>(thread, dispatch));
+    }
+
+private:
+    // On the server's thread.
+    QString readTypeName() const
+    {
+        QString name;
         ITypeInfo *info = nullptr;
         if (SUCCEEDED(m_dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) && info) {
-            BSTR name = nullptr;
-            if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr)))
-                m_typeName = fromBstr(name);
-            SysFreeString(name);
+            BSTR text = nullptr;
+            if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &text, nullptr, nullptr, nullptr)))
+                name = fromBstr(text);
+            SysFreeString(text);
             info->Release();
         }
-        if (m_typeName.isEmpty())
-            m_typeName = QStringLiteral("Object");
-        return m_typeName;
+        return name.isEmpty() ? QStringLiteral("Object") : name;
     }
 
-private:
     QVariant invoke(const QString &member, WORD flags, const QVariantList &args, bool put);
+    QVariant invokeHere(const QString &member, WORD flags, const QVariantList &args, bool put,
+                        std::vector<QString> &refs);
 
+    std::shared_ptr<ComThread> m_thread;
     IDispatch *m_dispatch;
+    mutable std::mutex m_typeMutex;
     mutable QString m_typeName;
-};
-
-// The argument block of one call: variants in reverse order, as IDispatch::Invoke takes them,
-// and the texts passed by reference, read back after the call.
-class Arguments
-{
-public:
-    explicit Arguments(const QString &where, const QVariantList &args)
-        : m_values(args.size()), m_refs(args.size(), nullptr), m_args(args)
-    {
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            VARIANT &v = m_values[size_t(args.size() - 1 - i)];
-            VariantInit(&v);
-            fill(where, int(i), args.at(i), v, m_refs[size_t(i)]);
-        }
-    }
-    ~Arguments()
-    {
-        for (VARIANT &v : m_values) {
-            if (!(v.vt & VT_BYREF))
-                VariantClear(&v);
-        }
-        for (BSTR ref : m_refs)
-            SysFreeString(ref);
-    }
-    Arguments(const Arguments &) = delete;
-    Arguments &operator=(const Arguments &) = delete;
-
-    VARIANT *data() { return m_values.empty() ? nullptr : m_values.data(); }
-    UINT count() const { return UINT(m_values.size()); }
-
-    // What the server wrote into the by-reference texts goes back to the caller's references.
-    void readBack()
-    {
-        for (qsizetype i = 0; i < m_args.size(); ++i) {
-            if (Automation::isByRef(m_args.at(i)))
-                m_args.at(i).value<AutomationRef>().setValue(fromBstr(m_refs[size_t(i)]));
-        }
-    }
-
-private:
-    static void fill(const QString &where, int index, const QVariant &arg, VARIANT &v, BSTR &ref)
-    {
-        if (Automation::isOmitted(arg)) {
-            v.vt = VT_ERROR;
-            v.scode = DISP_E_PARAMNOTFOUND;
-            return;
-        }
-        if (Automation::isByRef(arg)) {
-            ref = SysAllocString(wide(arg.value<AutomationRef>().value()));
-            v.vt = VT_BYREF | VT_BSTR;
-            v.pbstrVal = &ref;
-            return;
-        }
-        if (const AutomationPtr object = Automation::toObject(arg)) {
-            const auto *com = dynamic_cast<const ComObject *>(object.get());
-            if (!com)
-                throw TamblinError(QStringLiteral("%1: Type mismatch (argument %2 is not a COM object).")
-                                       .arg(where).arg(index + 1));
-            v.vt = VT_DISPATCH;
-            v.pdispVal = com->dispatch();
-            v.pdispVal->AddRef();
-            return;
-        }
-        if (!arg.isValid())
-            return; // VT_EMPTY
-        switch (arg.metaType().id()) {
-        case QMetaType::Bool:
-            v.vt = VT_BOOL;
-            v.boolVal = arg.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
-            return;
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            v.vt = VT_I4;
-            v.lVal = arg.toInt();
-            return;
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong: {
-            // Servers of old take 32-bit integers; larger ones travel as doubles.
-            bool ok = false;
-            const qlonglong n = arg.toLongLong(&ok);
-            if (ok && n >= std::numeric_limits<LONG>::min() && n <= std::numeric_limits<LONG>::max()) {
-                v.vt = VT_I4;
-                v.lVal = LONG(n);
-            } else {
-                v.vt = VT_R8;
-                v.dblVal = arg.toDouble();
-            }
-            return;
-        }
-        case QMetaType::Double:
-        case QMetaType::Float:
-            v.vt = VT_R8;
-            v.dblVal = arg.toDouble();
-            return;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime: {
-            const QDateTime dt = arg.metaType().id() == QMetaType::QDate ? arg.toDate().startOfDay()
-                                                                         : arg.toDateTime();
-            double date = 0;
-            if (!dt.isValid() || !toOleDate(dt, &date))
-                throw TamblinError(QStringLiteral("%1: Type mismatch (argument %2 is no valid date).")
-                                       .arg(where).arg(index + 1));
-            v.vt = VT_DATE;
-            v.date = date;
-            return;
-        }
-        default:
-            break;
-        }
-        if (!arg.canConvert<QString>())
-            throw TamblinError(QStringLiteral("%1: Type mismatch (argument %2 of type %3).")
-                                   .arg(where).arg(index + 1).arg(QString::fromLatin1(arg.metaType().name())));
-        v.vt = VT_BSTR;
-        v.bstrVal = SysAllocString(wide(arg.toString()));
-    }
-
-    std::vector<VARIANT> m_values;
-    std::vector<BSTR> m_refs;
-    QVariantList m_args;
 };
 
 QVariant ComObject::invoke(const QString &member, WORD flags, const QVariantList &args, bool put)
 {
-    const QString where = QStringLiteral("%1.%2").arg(typeName(), member);
+    // Objects of another server live in another apartment: they cannot be handed over here.
+    for (const QVariant &arg : args) {
+        if (const AutomationPtr object = Automation::toObject(arg)) {
+            const auto *com = dynamic_cast<const ComObject *>(object.get());
+            if (!com || com->m_thread != m_thread)
+                throw TamblinError(QStringLiteral("Automation: an object of another server cannot be passed."));
+        }
+    }
+    // By-reference texts travel as plain values to the thread and come back in refs, so that a
+    // call left behind never writes into the caller's references.
+    QVariantList plain = args;
+    std::vector<bool> byRef(size_t(args.size()), false);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (Automation::isByRef(args.at(i))) {
+            byRef[size_t(i)] = true;
+            plain[i] = args.at(i).value<AutomationRef>().value();
+        }
+    }
+    auto refs = std::make_shared<std::vector<QString>>(size_t(args.size()));
+    // The call holds its object: one left behind may outlive the caller's reference.
+    auto self = std::static_pointer_cast<ComObject>(shared_from_this());
+    const QVariant result = m_thread->run(member, [self, member, flags, plain, byRef, put, refs] {
+        std::vector<QString> out(plain.size());
+        QVariantList marked = plain;
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            if (byRef[size_t(i)])
+                marked[i] = Automation::byRef(AutomationRef(plain.at(i).toString()));
+        }
+        QVariant value = self->invokeHere(member, flags, marked, put, out);
+        *refs = std::move(out);
+        return value;
+    });
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (byRef[size_t(i)])
+            args.at(i).value<AutomationRef>().setValue(refs->at(size_t(i)));
+    }
+    return result;
+}
+
+// The call itself, on the server's thread.
+QVariant ComObject::invokeHere(const QString &member, WORD flags, const QVariantList &args, bool put,
+                               std::vector<QString> &refs)
+{
+    QString typeName;
+    {
+        std::lock_guard lock(m_typeMutex);
+        if (m_typeName.isEmpty())
+            m_typeName = readTypeName();
+        typeName = m_typeName;
+    }
+    const QString where = QStringLiteral("%1.%2").arg(typeName, member);
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR name = const_cast<LPOLESTR>(wide(member));
     HRESULT hr = m_dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    if (serverGone(hr))
+        throw ComThread::ServerGone{};
     if (FAILED(hr))
         throw TamblinError(QStringLiteral("%1: %2").arg(where, hresultText(hr)));
 
-    Arguments arguments(where, args);
+    // Arguments in reverse order, as Invoke takes them; by-reference texts point at BSTRs of
+    // their own, read back after the call.
+    const auto count = size_t(args.size());
+    std::vector<VARIANT> values(count);
+    std::vector<BSTR> refTexts(count, nullptr);
+    const auto cleanup = [&] {
+        for (VARIANT &v : values) {
+            if (!(v.vt & VT_BYREF))
+                VariantClear(&v);
+        }
+        for (BSTR text : refTexts)
+            SysFreeString(text);
+    };
+    const auto toDispatch = [](const AutomationPtr &object) -> IDispatch * {
+        auto *com = dynamic_cast<ComObject *>(object.get());
+        if (!com)
+            return nullptr;
+        com->m_dispatch->AddRef();
+        return com->m_dispatch;
+    };
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            VARIANT &v = values[count - 1 - i];
+            VariantInit(&v);
+            const QVariant &arg = args.at(qsizetype(i));
+            if (Automation::isByRef(arg)) {
+                refTexts[i] = ComVariant::toBstr(arg.value<AutomationRef>().value());
+                v.vt = VT_BYREF | VT_BSTR;
+                v.pbstrVal = &refTexts[i];
+                continue;
+            }
+            ComVariant::toVariant(QStringLiteral("%1 (argument %2)").arg(where).arg(i + 1), arg, v, toDispatch);
+        }
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params{};
-    params.rgvarg = arguments.data();
-    params.cArgs = arguments.count();
+    params.rgvarg = values.empty() ? nullptr : values.data();
+    params.cArgs = UINT(count);
     if (put) {
         params.rgdispidNamedArgs = &putId;
         params.cNamedArgs = 1;
@@ -346,6 +410,11 @@ QVariant ComObject::invoke(const QString &member, WORD flags, const QVariantList
     UINT badArgument = UINT(-1);
     hr = m_dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : &result,
                             &exception, &badArgument);
+    for (size_t i = 0; i < count; ++i)
+        refs[i] = fromBstr(refTexts[i]);
+    cleanup();
+    if (serverGone(hr))
+        throw ComThread::ServerGone{};
     if (hr == DISP_E_EXCEPTION) {
         if (exception.pfnDeferredFillIn)
             exception.pfnDeferredFillIn(&exception);
@@ -361,87 +430,19 @@ QVariant ComObject::invoke(const QString &member, WORD flags, const QVariantList
     }
     if (FAILED(hr)) {
         QString message = QStringLiteral("%1: %2").arg(where, hresultText(hr));
-        if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && badArgument < UINT(args.size()))
-            message += QStringLiteral(" (argument %1)").arg(args.size() - badArgument);
+        if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && badArgument < UINT(count))
+            message += QStringLiteral(" (argument %1)").arg(count - badArgument);
         throw TamblinError(message);
     }
-    arguments.readBack();
     QVariant out;
     try {
-        out = fromVariant(result);
+        out = ComVariant::fromVariant(result, [this](IDispatch *dispatch) { return wrap(m_thread, dispatch); });
     } catch (...) {
         VariantClear(&result);
         throw;
     }
     VariantClear(&result);
     return out;
-}
-
-QVariant fromVariant(const VARIANT &value)
-{
-    if (value.vt & VT_BYREF) {
-        VARIANT copy;
-        VariantInit(&copy);
-        const HRESULT hr = VariantCopyInd(&copy, const_cast<VARIANT *>(&value));
-        if (FAILED(hr))
-            throw TamblinError(hresultText(hr));
-        const QVariant out = fromVariant(copy);
-        VariantClear(&copy);
-        return out;
-    }
-    if (value.vt & VT_ARRAY)
-        return fromSafeArray(value.parray, VARTYPE(value.vt & VT_TYPEMASK));
-    switch (value.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-        return {};
-    case VT_BSTR:
-        return fromBstr(value.bstrVal);
-    case VT_BOOL:
-        return value.boolVal != VARIANT_FALSE;
-    case VT_I1: return int(value.cVal);
-    case VT_UI1: return int(value.bVal);
-    case VT_I2: return int(value.iVal);
-    case VT_UI2: return int(value.uiVal);
-    case VT_I4: return int(value.lVal);
-    case VT_INT: return int(value.intVal);
-    case VT_UI4: return qlonglong(value.ulVal);
-    case VT_UINT: return qlonglong(value.uintVal);
-    case VT_I8: return qlonglong(value.llVal);
-    case VT_UI8: return qulonglong(value.ullVal);
-    case VT_R4: return double(value.fltVal);
-    case VT_R8: return value.dblVal;
-    case VT_DATE: return fromOleDate(value.date);
-    case VT_ERROR:
-        return value.scode == DISP_E_PARAMNOTFOUND ? Automation::omitted() : QVariant();
-    case VT_DISPATCH:
-        if (!value.pdispVal)
-            return {};
-        value.pdispVal->AddRef();
-        return Automation::fromObject(std::make_shared<ComObject>(value.pdispVal));
-    case VT_UNKNOWN: {
-        if (!value.punkVal)
-            return {};
-        IDispatch *dispatch = nullptr;
-        if (FAILED(value.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch))) || !dispatch)
-            throw TamblinError(QStringLiteral("The server answered with an object that cannot be called by name."));
-        return Automation::fromObject(std::make_shared<ComObject>(dispatch));
-    }
-    default:
-        break;
-    }
-    // Currency, decimals and the rest: as a number when they are one, else as text.
-    VARIANT converted;
-    VariantInit(&converted);
-    if (SUCCEEDED(VariantChangeType(&converted, const_cast<VARIANT *>(&value), 0, VT_R8)))
-        return converted.dblVal;
-    const HRESULT hr = VariantChangeType(&converted, const_cast<VARIANT *>(&value), 0, VT_BSTR);
-    if (FAILED(hr))
-        throw TamblinError(QStringLiteral("A value of variant type %1 cannot be read: %2")
-                               .arg(value.vt).arg(hresultText(hr)));
-    const QString text = fromBstr(converted.bstrVal);
-    VariantClear(&converted);
-    return text;
 }
 
 } // namespace
@@ -452,16 +453,25 @@ AutomationPtr create(const QString &progId)
 {
     if (progId.isEmpty())
         return nullptr;
-    enterApartment();
-    CLSID clsid;
-    if (FAILED(CLSIDFromProgID(wide(progId), &clsid)))
+    auto thread = std::make_shared<ComThread>(progId);
+    try {
+        const QVariant root = thread->run(QStringLiteral("CoCreateInstance"), [thread, progId]() -> QVariant {
+            CLSID clsid;
+            if (FAILED(CLSIDFromProgID(wide(progId), &clsid)))
+                return {};
+            IDispatch *dispatch = nullptr;
+            const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
+                                                reinterpret_cast<void **>(&dispatch));
+            if (FAILED(hr) || !dispatch)
+                return {};
+            // The thread's own reference goes to the object.
+            return Automation::fromObject(std::make_shared<ComObject>(thread, dispatch));
+        });
+        return Automation::toObject(root);
+    } catch (const TamblinError &) {
+        // A server that does not give its object in time is, for the caller, no server at all.
         return nullptr;
-    IDispatch *dispatch = nullptr;
-    const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
-                                        reinterpret_cast<void **>(&dispatch));
-    if (FAILED(hr) || !dispatch)
-        return nullptr;
-    return std::make_shared<ComObject>(dispatch);
+    }
 }
 
 bool available()
