@@ -80,6 +80,21 @@ SandboxDatabase::~SandboxDatabase()
     close();
 }
 
+SandboxDatabase::Location SandboxDatabase::locate(const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+#ifdef _WIN32
+    // The run's server on this machine, as the tests name it; it knows the file of drive Z: by
+    // its Linux path.
+    const QString port = qEnvironmentVariable("TAMBLIN_FIREBIRD_PORT", QStringLiteral("3050"));
+    const QString serverFile = file.startsWith(QLatin1String("Z:"), Qt::CaseInsensitive) ? file.mid(2) : file;
+    return {QStringLiteral("127.0.0.1/%1:%2").arg(port, serverFile),
+            qEnvironmentVariable("TAMBLIN_DB_PASSWORD", QStringLiteral("plumbrook"))};
+#else
+    return {file, QStringLiteral("masterkey")};  // the embedded engine checks no password
+#endif
+}
+
 bool SandboxDatabase::create(const QString &path, const QString &schemaPath, const QString &seedPath,
                              QString *error)
 {
@@ -91,13 +106,16 @@ bool SandboxDatabase::create(const QString &path, const QString &schemaPath, con
         *error = QStringLiteral("The schema %1 is missing.").arg(schemaPath);
         return false;
     }
+    const Location location = locate(path);
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     isc_tr_handle transaction = 0;
-    QByteArray quoted = QFileInfo(path).absoluteFilePath().toUtf8();
+    QByteArray quoted = location.name.toUtf8();
     quoted.replace("'", "''");
-    const QByteArray sql = "CREATE DATABASE '" + quoted
-        + "' USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    QByteArray password = location.password.toUtf8();
+    password.replace("'", "''");
+    const QByteArray sql = "CREATE DATABASE '" + quoted + "' USER 'SYSDBA' PASSWORD '" + password
+        + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
     if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
         *error = QStringLiteral("Cannot create %1: %2").arg(path, fbMessage(status));
         return false;
@@ -106,10 +124,13 @@ bool SandboxDatabase::create(const QString &path, const QString &schemaPath, con
 
     // The stand-in's commits need not wait for the disk: with forced writes on, every read
     // (each in its own transaction) costs a synchronous write of the transaction pages.
-    const QByteArray filePath = QFileInfo(path).absoluteFilePath().toUtf8();
-    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
-                        isc_dpb_force_write, 1, 0};
-    if (isc_attach_database(status, 0, filePath.constData(), &handle, sizeof dpb, dpb)) {
+    const QByteArray filePath = location.name.toUtf8();
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1)).append(char(isc_dpb_user_name)).append(char(6)).append("SYSDBA");
+    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(0));
+    const QByteArray passwordBytes = location.password.toUtf8().left(255);
+    dpb.append(char(isc_dpb_password)).append(char(passwordBytes.size())).append(passwordBytes);
+    if (isc_attach_database(status, 0, filePath.constData(), &handle, short(dpb.size()), dpb.constData())) {
         *error = QStringLiteral("Cannot open %1: %2").arg(path, fbMessage(status));
         QFile::remove(path);
         return false;
@@ -128,10 +149,11 @@ bool SandboxDatabase::create(const QString &path, const QString &schemaPath, con
 bool SandboxDatabase::open(const QString &path, QString *error)
 {
     close();
+    const Location location = locate(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-    db.setDatabaseName(QFileInfo(path).absoluteFilePath());
+    db.setDatabaseName(location.name);
     db.setUserName(QStringLiteral("SYSDBA"));
-    db.setPassword(QStringLiteral("masterkey"));
+    db.setPassword(location.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open()) {
         *error = QStringLiteral("Cannot open %1: %2").arg(path, db.lastError().text());

@@ -24,6 +24,17 @@ public:
     explicit SandboxDatabase(QObject *parent = nullptr);
     ~SandboxDatabase() override;
 
+    // How a database file is reached: on Linux by the embedded engine; on Windows (under wine)
+    // through the run's Firebird server on 127.0.0.1, port TAMBLIN_FIREBIRD_PORT (else 3050),
+    // password TAMBLIN_DB_PASSWORD (else "plumbrook"), which names a file of drive Z: by its
+    // Linux path.
+    struct Location
+    {
+        QString name;
+        QString password;
+    };
+    static Location locate(const QString &path);
+
     // Creates the file from the schema (and the seed, when given) when it does not exist.
     static bool create(const QString &path, const QString &schemaPath, const QString &seedPath,
                        QString *error);

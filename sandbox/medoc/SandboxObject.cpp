@@ -7,9 +7,22 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 QString crashMember;
 QString hangMember;
+
+[[noreturn]] void crash()
+{
+#ifdef _WIN32
+    // Ended at once, as a crashed M.E.Doc is, without the runtime's abort report.
+    TerminateProcess(GetCurrentProcess(), 3);
+#endif
+    std::abort();
+}
 }
 
 SandboxObject::SandboxObject(const QString &typeName, std::shared_ptr<SandboxDocumentState> document)
@@ -34,7 +47,7 @@ void SandboxObject::checkUsable(const QString &member)
 {
     const QString name = member.toLower();
     if (!crashMember.isEmpty() && name == crashMember)
-        std::abort();  // a server that dies in the middle of a call
+        crash();  // a server that dies in the middle of a call
     if (!hangMember.isEmpty() && name == hangMember) {
         for (;;)
             QThread::sleep(3600);  // a server that never answers

@@ -1,6 +1,7 @@
 // The M.E.Doc IS stand-in: see SandboxOptions.h for its command line and SandboxJournal.h for
 // what it records.
 #include "platform/AutomationServer.h"
+#include "platform/TamblinError.h"
 #include "sandbox/medoc/SandboxDatabase.h"
 #include "sandbox/medoc/SandboxJournal.h"
 #include "sandbox/medoc/SandboxObject.h"
@@ -15,14 +16,42 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#ifdef _WIN32
+#include "platform/FirebirdClient.h"
+#include "sandbox/automation/ComServer.h"
+
+#include <QCryptographicHash>
+
+#include <windows.h>
+#else
 #include <csignal>
 #include <pthread.h>
-#include <thread>
 #include <unistd.h>
-
-#include <cstdio>
+#endif
 
 namespace {
+
+const QString progId = QStringLiteral("medoc.ZApplication");
+
+#ifdef _WIN32
+// The stand-in's own class id: the program knows M.E.Doc only by its ProgID.
+const QString classId = QStringLiteral("{51B5259B-EDE8-4FC3-BE80-BC6E9818B20F}");
+
+// One copy per installation, as M.E.Doc allows: a second start ends at once. Held until the
+// process ends.
+bool firstCopy(const QString &folder)
+{
+    const QByteArray key = QCryptographicHash::hash(QDir(folder).absolutePath().toLower().toUtf8(),
+                                                    QCryptographicHash::Sha1).toHex().left(16);
+    const QString name = QStringLiteral("Local\\tamblin-medoc-sandbox-") + QString::fromLatin1(key);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()));
+    return mutex && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+#else
 int g_signalPipe[2] = {-1, -1};
 
 // Termination requests are taken by one thread of ours with sigwait(), and blocked in every
@@ -46,6 +75,21 @@ bool catchTerminationSignals()
         }
     }).detach();
     return true;
+}
+#endif
+
+// --control-stdin: a line "quit" or the end of the input closes the window. Read by a thread
+// of its own, which the process leaves blocked when it ends otherwise.
+void watchInput(QWidget *window)
+{
+    std::thread([window] {
+        char line[256];
+        while (std::fgets(line, sizeof line, stdin)) {
+            if (std::strstr(line, "quit"))
+                break;
+        }
+        QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+    }).detach();
 }
 } // namespace
 
@@ -80,6 +124,19 @@ int install(const SandboxOptions &options)
             return 1;
         }
     }
+    // What runs beside the program on Windows: its database driver and the client library.
+    for (const QString &companion : {QStringLiteral("sqldrivers/qsqlibase.dll"), QStringLiteral("fbclient.dll")}) {
+        const QString source = QCoreApplication::applicationDirPath() + QLatin1Char('/') + companion;
+        const QString target = folder + QLatin1Char('/') + companion;
+        if (!QFileInfo::exists(source) || QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(source, target)) {
+            complain(QStringLiteral("cannot copy %1 to %2").arg(source, target));
+            return 1;
+        }
+    }
     const QString schema = schemaPath(QCoreApplication::applicationDirPath());
     const QString schemaCopy = folder + QStringLiteral("/schema.sql");
     if (QFileInfo(schema).absoluteFilePath() != QFileInfo(schemaCopy).absoluteFilePath()) {
@@ -106,6 +163,41 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+#ifdef _WIN32
+    // COM's own arguments: registration, and the start of a server it needs.
+    if (arguments.size() == 2 && (arguments.at(1).compare(QLatin1String("/regserver"), Qt::CaseInsensitive) == 0
+                                  || arguments.at(1).compare(QLatin1String("/unregserver"), Qt::CaseInsensitive) == 0)) {
+        QCoreApplication app(argc, argv);
+        QString error;
+        const bool ok = arguments.at(1).compare(QLatin1String("/regserver"), Qt::CaseInsensitive) == 0
+            ? ComServer::registerServer(progId, classId, QCoreApplication::applicationFilePath(),
+                                        QStringLiteral("M.E.Doc IS sandbox"), &error)
+            : ComServer::unregisterServer(progId, classId, &error);
+        if (!ok)
+            complain(error);
+        return ok ? 0 : 1;
+    }
+    // A copy COM starts for a client serves nothing by itself: M.E.Doc is started by the user or
+    // the program, and a client reaches that copy once its class object is up. Ending at once
+    // makes the client's attempt fail as "no server yet" instead of opening a second M.E.Doc.
+    if (arguments.contains(QLatin1String("-Embedding"), Qt::CaseInsensitive)
+        || arguments.contains(QLatin1String("/Embedding"), Qt::CaseInsensitive))
+        return 0;
+#endif
+    // Options a test placed beside a copy of the program, in a file named after that copy, come
+    // before the command line's (the copy stands for an M.E.Doc started with them).
+    {
+        const QFileInfo self(arguments.value(0));
+        QFile optionsFile(self.absolutePath() + QLatin1Char('/') + self.completeBaseName() + QStringLiteral(".options"));
+        if (optionsFile.open(QIODevice::ReadOnly)) {
+            QStringList preset;
+            for (const QByteArray &line : optionsFile.readAll().split('\n')) {
+                if (!line.trimmed().isEmpty())
+                    preset.append(QString::fromUtf8(line.trimmed()));
+            }
+            arguments = arguments.mid(0, 1) + preset + arguments.mid(1);
+        }
+    }
     SandboxOptions options;
     QString error;
     if (!SandboxOptions::parse(arguments, options, error)) {
@@ -117,11 +209,17 @@ int main(int argc, char **argv)
         return install(options);
     }
 
+#ifndef _WIN32
     // Caught from before the database is opened: the default action would end the program
     // with the embedded engine's locks held.
     const bool signalsCaught = catchTerminationSignals();
+#endif
     QApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
+#ifdef _WIN32
+    if (!firstCopy(folder))
+        return 0;
+#endif
     SandboxJournal journal;
     if (!journal.open(folder + QStringLiteral("/journal.jsonl")))
         complain(QStringLiteral("cannot write %1/journal.jsonl").arg(folder));
@@ -135,10 +233,24 @@ int main(int argc, char **argv)
         return 1;
     };
     if (!QFileInfo::exists(databasePath)) {
+#ifdef _WIN32
+        try {
+            loadFirebirdClient();
+        } catch (const TamblinError &e) {
+            return fail(e.message());
+        }
+#endif
         QDir().mkpath(folder + QStringLiteral("/db"));
         if (!SandboxDatabase::create(databasePath, schemaPath(folder), options.seed, &error))
             return fail(error);
     }
+#ifdef _WIN32
+    try {
+        loadFirebirdClient();
+    } catch (const TamblinError &e) {
+        return fail(e.message());
+    }
+#endif
     SandboxDatabase database;
     if (!database.open(databasePath, &error))
         return fail(error);
@@ -153,34 +265,33 @@ int main(int argc, char **argv)
     if (options.answerQuery)
         window.answerQuery(options.answerQueryCode);
 
-    AutomationServer server(QStringLiteral("medoc.ZApplication"),
-                            [&database] { return std::make_shared<ZApplication>(&database); });
+    const auto root = [&database] { return std::make_shared<ZApplication>(&database); };
+#ifdef _WIN32
+    ComServer server(progId, classId, root);
+    const auto serve = [&server] { return server.start(); };
+    QObject timerOwner;
+#else
+    AutomationServer server(progId, root);
+    const auto serve = [&server] { return server.listen(); };
+    QObject &timerOwner = server;
+#endif
     server.setObserver([&journal](const AutomationServer::Record &record) { journal.record(record); });
     auto startServer = [&] {
-        if (!server.listen()) {
+        if (!serve()) {
             journal.write({{QStringLiteral("event"), QStringLiteral("error")},
                            {QStringLiteral("message"), server.errorString()}});
             window.setStatus(server.errorString());
         }
     };
     if (options.startDelayMs > 0)
-        QTimer::singleShot(options.startDelayMs, &server, startServer);
+        QTimer::singleShot(options.startDelayMs, &timerOwner, startServer);
     else
         startServer();
 
-    QFile input;
-    std::unique_ptr<QSocketNotifier> inputNotifier;
-    if (options.controlStdin && input.open(0, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        inputNotifier = std::make_unique<QSocketNotifier>(0, QSocketNotifier::Read);
-        QObject::connect(inputNotifier.get(), &QSocketNotifier::activated, &window, [&] {
-            const QByteArray chunk = input.read(4096);
-            if (chunk.isEmpty() || chunk.contains("quit")) {
-                inputNotifier->setEnabled(false);
-                window.close();
-            }
-        });
-    }
+    if (options.controlStdin)
+        watchInput(&window);
 
+#ifndef _WIN32
     // A termination request ends the program as closing its window does: the database is
     // released and the journal gets its exit line. A request that came before the window was
     // up waits in the pipe.
@@ -195,10 +306,15 @@ int main(int argc, char **argv)
         });
     }
 
+#endif
+
     const int code = app.exec();
+#ifndef _WIN32
     signalNotifier.reset();
-    inputNotifier.reset();
     server.close();
+#else
+    server.stop();
+#endif
     database.close();
     journal.exit();
     return code;

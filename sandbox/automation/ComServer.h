@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/AutomationServer.h"
+
+#include <QString>
+
+// The COM transport of a stand-in's object model (Windows): publishes a ProgID as an
+// out-of-process server, so that a client's CoCreateInstance reaches objects made by the same
+// factory that the local-socket transport (AutomationServer) uses on Linux. Every object the
+// members answer with becomes an IDispatch of its own; calls arrive on the thread that called
+// start() (its message loop), and each one is reported to the observer with the records the
+// socket transport writes.
+class ComServer
+{
+public:
+    // installedClassId: the class id /regserver gives the ProgID, named again when the server stops.
+    ComServer(const QString &progId, const QString &installedClassId, AutomationServer::Factory factory);
+    ~ComServer();
+    ComServer(const ComServer &) = delete;
+    ComServer &operator=(const ComServer &) = delete;
+
+    void setObserver(AutomationServer::Observer observer);
+
+    // Makes the class object known to COM under a class id of this run's own, which the ProgID
+    // names while the server runs; false (see errorString()) when the registry or COM refuses.
+    // Wine's COM keeps handing out the class object of a server that was killed before the one
+    // of a server started after it; a fresh class id per run keeps a killed M.E.Doc from
+    // shadowing the next one.
+    bool start();
+    // Withdraws it, cuts every client off its objects and gives the ProgID back to the
+    // installed class id.
+    void stop();
+    QString errorString() const { return m_error; }
+
+    // LocalServer32 registration under HKEY_CLASSES_ROOT (/regserver, /unregserver).
+    static bool registerServer(const QString &progId, const QString &clsid, const QString &program,
+                               const QString &description, QString *error);
+    static bool unregisterServer(const QString &progId, const QString &clsid, QString *error);
+
+    struct State;
+
+private:
+    State *m_state;
+    QString m_installedClassId;
+    QString m_clsid;
+    unsigned long m_cookie = 0;
+    QString m_error;
+};
