@@ -30,7 +30,7 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
 # No Mono or Gecko installers during the prefix's creation.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Code page 1251, as on a Ukrainian Windows (wine takes the ANSI code page from the locale).
@@ -43,10 +43,16 @@ timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || { echo "test-windows.sh: crea
 # registry); a GUI test started then fails at once. Wait until every wine process has ended.
 timeout 120 /usr/lib/wine/wineserver -w || { echo "test-windows.sh: the new wine prefix did not settle within 120 s" >&2; exit 1; }
 echo "wine prefix ready in $(( $(date +%s) - start )) s: $prefix"
+# The winelib Firebird client of the tests (Linux libfbclient behind Windows entry points): wine
+# loads it from here wherever its placeholder fbclient.dll is found. Set only now: wineboot puts a
+# placeholder of every builtin in WINEDLLPATH into system32, where every program would find it.
+export WINEDLLPATH=$build/wine-fbclient
 
 status=0
-# One display for the run: the window tests need a desktop, wine draws on X.
-( cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure "$@" ) || status=1
+# One display for the run: the window tests need a desktop, wine draws on X. The database tests
+# reach a Firebird server of the run's own.
+( cd "$build" && "$root/scripts/with-private-firebird.sh" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure "$@" ) || status=1
 
 # The password codec: what one system's tool writes, the other's reads, both key lengths.
 if [ -x "$linux_tool" ]; then

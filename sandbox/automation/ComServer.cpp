@@ -107,8 +107,14 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override
     {
         for (UINT i = 0; i < count; ++i) {
-            const QString name = QString::fromWCharArray(names[i]).toLower();
-            qsizetype index = m_names.indexOf(name);
+            // The name as the client wrote it goes to the member (and the journal); letter case
+            // does not make another member.
+            const QString name = QString::fromWCharArray(names[i]);
+            qsizetype index = -1;
+            for (qsizetype known = 0; known < m_names.size() && index < 0; ++known) {
+                if (m_names.at(known).compare(name, Qt::CaseInsensitive) == 0)
+                    index = known;
+            }
             if (index < 0) {
                 m_names.append(name);
                 index = m_names.size() - 1;

@@ -1,4 +1,5 @@
 #include "SandboxRun.h"
+#include "support/ChildProcesses.h"
 #include "platform/ScriptHost.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
@@ -206,16 +207,7 @@ private slots:
         QVERIFY(!m_ui.marqueeVisible);
 
         // The program is there: it is started with the firm's login and the rows come.
-        const QString folder = m_sandbox->folder();
-        QVERIFY(QFile::rename(folder + QStringLiteral("/ezvit.exe"), folder + QStringLiteral("/ezvit-real.exe")));
-        QFile wrapper(folder + QStringLiteral("/ezvit.exe"));
-        QVERIFY(wrapper.open(QIODevice::WriteOnly));
-        // exec keeps the process id, so the test can end the very process the program started.
-        wrapper.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/started.pid\"\n"
-                      "exec \"$(dirname \"$0\")/ezvit-real.exe\" \"$@\"\n");
-        wrapper.close();
-        QVERIFY(wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        m_ctx.Connect.Path_Medoc = wrapper.fileName();
+        m_ctx.Connect.Path_Medoc = m_sandbox->folder() + QStringLiteral("/ezvit.exe");
         // The program polls without limit; the test gives up after a minute, as a user would.
         QElapsedTimer waited;
         waited.start();
@@ -224,19 +216,23 @@ private slots:
             m_ui.cancel = waited.elapsed() > 60000;
         };
         doubleClick(answer);
-        QFile pidFile(folder + QStringLiteral("/started.pid"));
-        const bool started = pidFile.open(QIODevice::ReadOnly);
-        const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
-        // Ends the very process the program started: asked first, forced after 5 s.
-        const auto stop = qScopeGuard([&pid] {
-            if (pid.isEmpty())
+        // The very process the program started, by the id its journal line gives.
+        qint64 pid = 0;
+        for (const QJsonObject &e : m_sandbox->journal().mid(journalBefore)) {
+            if (e.value(QStringLiteral("event")).toString() == QLatin1String("start"))
+                pid = e.value(QStringLiteral("pid")).toInteger();
+        }
+        const bool started = pid > 0;
+        // Ended when the test is: asked first, forced after 5 s.
+        const auto stop = qScopeGuard([pid] {
+            if (pid <= 0)
                 return;
-            QProcess::execute(QStringLiteral("kill"), {pid});
+            ChildProcesses::askToEnd(pid);
             QDeadlineTimer deadline(5000);
-            while (!deadline.hasExpired() && QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-0"), pid}) == 0)
+            while (!deadline.hasExpired() && ChildProcesses::alive(pid))
                 QThread::msleep(100);
-            if (deadline.hasExpired())
-                QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-KILL"), pid});
+            if (ChildProcesses::alive(pid))
+                ChildProcesses::kill(pid);
         });
         QVERIFY2(started, "the program did not start M.E.Doc");
         QVERIFY2(!m_ui.cancel, "the M.E.Doc the double click started did not answer within 60 s");

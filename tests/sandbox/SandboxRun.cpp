@@ -1,11 +1,14 @@
 #include "SandboxRun.h"
 
+
 #include "platform/Automation.h"
+#include "support/ChildProcesses.h"
 #include "support/DisplayWindows.h"
 #include "support/FirebirdFixture.h"
 #include "support/TestFiles.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -22,6 +25,15 @@ constexpr int startTimeoutMs = 30000;
 constexpr int serverTimeoutMs = 60000;
 constexpr int quitTimeoutMs = 60000;
 constexpr int stopStepMs = 15000;
+}
+
+QString SandboxRun::folderTemplate()
+{
+#ifdef _WIN32
+    return QStringLiteral("Z:/tmp/tamblin-medoc-XXXXXX");
+#else
+    return QDir::tempPath() + QStringLiteral("/tamblin-medoc-XXXXXX");
+#endif
 }
 
 SandboxRun::~SandboxRun()
@@ -54,6 +66,18 @@ bool SandboxRun::install(const QString &seed)
         m_error = QStringLiteral("install failed: ") + QString::fromLocal8Bit(installer.readAll());
         return false;
     }
+#ifdef _WIN32
+    // COM finds medoc.ZApplication through the registry: this installation's program serves it.
+    QProcess registration;
+    registration.setProcessChannelMode(QProcess::MergedChannels);
+    registration.start(folder() + QStringLiteral("/ezvit.exe"), {QStringLiteral("/regserver")});
+    if (!registration.waitForFinished(installTimeoutMs) || registration.exitCode() != 0) {
+        m_error = QStringLiteral("ezvit.exe /regserver in %1 failed or took over %2 s: %3")
+                      .arg(folder()).arg(installTimeoutMs / 1000).arg(QString::fromLocal8Bit(registration.readAll()));
+        registration.kill();
+        return false;
+    }
+#endif
     return true;
 }
 
@@ -137,47 +161,6 @@ void SandboxRun::kill()
     }
 }
 
-namespace {
-
-QByteArray procFile(qint64 pid, const char *name)
-{
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The state letter of /proc/<pid>/stat; 0 when there is no such process.
-char processState(qint64 pid)
-{
-    const QByteArray stat = procFile(pid, "stat");
-    const qsizetype close = stat.lastIndexOf(')');
-    return close >= 0 && close + 2 < stat.size() ? stat.at(close + 2) : 0;
-}
-
-// Still holding its files: a zombie has let go of everything already.
-bool alive(qint64 pid)
-{
-    const char state = processState(pid);
-    return state != 0 && state != 'Z' && state != 'X';
-}
-
-// A stand-in of that folder (ezvit.exe, or what a test wrapped it as). A process on its way
-// out has no program link any more but keeps its name.
-bool isStandInOf(qint64 pid, const QString &folder)
-{
-    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    if (!exe.isEmpty())
-        return QFileInfo(exe).canonicalPath() == QFileInfo(folder).canonicalFilePath();
-    return procFile(pid, "comm").startsWith("ezvit");
-}
-
-bool signalProcess(qint64 pid, const char *signal)
-{
-    return QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-%1").arg(QLatin1String(signal)),
-                                                      QString::number(pid)}) == 0;
-}
-
-} // namespace
-
 bool SandboxRun::shareWithServer()
 {
     const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
@@ -192,43 +175,42 @@ QList<qint64> SandboxRun::startedCopies() const
     for (const QJsonObject &entry : journal()) {
         const qint64 pid = entry.value(QStringLiteral("pid")).toInteger();
         if (entry.value(QStringLiteral("event")).toString() == QLatin1String("start") && pid > 0
-            && pid != m_process.processId() && alive(pid) && isStandInOf(pid, folder()))
+            && pid != m_process.processId() && ChildProcesses::alive(pid)
+            && ChildProcesses::isStandInOf(pid, folder()))
             pids.append(pid);
     }
     return pids;
 }
 
 namespace {
-// Sends the signal to each and waits up to ms for them to end; answers the ones still there.
-QList<qint64> signalAndWait(QList<qint64> pids, const char *signal, int ms)
+// Asks each to end (or kills it) and waits up to ms for them to end; answers the ones still there.
+QList<qint64> endAndWait(QList<qint64> pids, bool hard, int ms)
 {
     for (const qint64 pid : std::as_const(pids))
-        signalProcess(pid, signal);
+        hard ? ChildProcesses::kill(pid) : ChildProcesses::askToEnd(pid);
     QDeadlineTimer deadline(ms);
     while (!pids.isEmpty() && !deadline.hasExpired()) {
-        pids.removeIf([](qint64 pid) { return !alive(pid); });
+        pids.removeIf([](qint64 pid) { return !ChildProcesses::alive(pid); });
         if (!pids.isEmpty())
             QTest::qWait(50);
     }
-    pids.removeIf([](qint64 pid) { return !alive(pid); });
+    pids.removeIf([](qint64 pid) { return !ChildProcesses::alive(pid); });
     return pids;
 }
 } // namespace
 
 void SandboxRun::stopStartedCopies()
 {
-    for (const qint64 pid : signalAndWait(startedCopies(), "TERM", stopStepMs)) {
-        qWarning("the stand-in %lld of %s did not end within %d s of SIGTERM (state %c, waiting in %s); "
-                 "killing it",
-                 pid, qPrintable(folder()), stopStepMs / 1000, processState(pid),
-                 procFile(pid, "wchan").constData());
-        signalProcess(pid, "KILL");
+    for (const qint64 pid : endAndWait(startedCopies(), false, stopStepMs)) {
+        qWarning("the stand-in %lld of %s did not end within %d s of the request to end (%s); killing it",
+                 pid, qPrintable(folder()), stopStepMs / 1000, qPrintable(ChildProcesses::describe(pid)));
+        ChildProcesses::kill(pid);
     }
 }
 
 bool SandboxRun::killStartedCopies()
 {
-    const QList<qint64> left = signalAndWait(startedCopies(), "KILL", stopStepMs);
+    const QList<qint64> left = endAndWait(startedCopies(), true, stopStepMs);
     for (const qint64 pid : left)
         qWarning("the stand-in %lld of %s was still there %d s after SIGKILL", pid, qPrintable(folder()),
                  stopStepMs / 1000);
@@ -276,6 +258,14 @@ bool SandboxRun::windowGone(int ms)
 
 bool SandboxRun::writeStarter(const QStringList &options)
 {
+#ifdef _WIN32
+    // A copy of the program under a name that tells no installation kind, with the options it
+    // reads from the file named after it.
+    const QString starter = folder() + QStringLiteral("/start-medoc.exe");
+    QFile::remove(starter);
+    return QFile::copy(folder() + QStringLiteral("/ezvit.exe"), starter)
+        && writeTestFile(folder() + QStringLiteral("/start-medoc.options"), options.join(QLatin1Char('\n')).toUtf8());
+#else
     const QString starter = folder() + QStringLiteral("/start-medoc");
     QByteArray script = "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit.exe\" ";
     if (!options.isEmpty())
@@ -283,16 +273,32 @@ bool SandboxRun::writeStarter(const QStringList &options)
     script += "\"$@\"\n";
     return writeTestFile(starter, script)
         && QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+}
+
+QString SandboxRun::serverDatabasePath() const
+{
+    const QString path = databasePath();
+    return path.startsWith(QLatin1String("Z:"), Qt::CaseInsensitive) ? path.mid(2) : path;
 }
 
 QByteArray SandboxRun::firmSettings(const QString &server) const
 {
-    return "[Firm]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + folder().toUtf8() + "/start-medoc\nMedoc_baza="
-        + databasePath().toUtf8() + "\nMedoc_server=" + server.toUtf8() + "\n";
+#ifdef _WIN32
+    const QByteArray starter = "/start-medoc.exe";
+#else
+    const QByteArray starter = "/start-medoc";
+#endif
+    return "[Firm]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + folder().toUtf8() + starter + "\nMedoc_baza="
+        + serverDatabasePath().toUtf8() + "\nMedoc_server=" + server.toUtf8() + "\n";
 }
 
 QSqlDatabase SandboxRun::openDatabase(const QString &connectionName)
 {
+#ifdef _WIN32
+    // No embedded engine under wine: the run's server has the file.
+    return openServerDatabase(connectionName);
+#endif
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     db.setDatabaseName(databasePath());
     db.setUserName(QStringLiteral("SYSDBA"));
@@ -307,7 +313,7 @@ QSqlDatabase SandboxRun::openServerDatabase(const QString &connectionName)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     db.setHostName(QStringLiteral("127.0.0.1"));
     db.setPort(FirebirdFixture::serverPort());
-    db.setDatabaseName(databasePath());
+    db.setDatabaseName(serverDatabasePath());
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setPassword(FirebirdFixture::password());
     db.open();

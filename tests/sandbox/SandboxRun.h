@@ -58,6 +58,9 @@ public:
     // reaches the database too. False when a permission cannot be set.
     bool shareWithServer();
     QString databasePath() const { return m_dir.path() + QStringLiteral("/db/Zvit.fdb"); }
+    // The database file as the run's Firebird server names it: the same path on Linux; under
+    // wine the Linux path behind drive Z:.
+    QString serverDatabasePath() const;
     QProcess &process() { return m_process; }
     QString errorString() const { return m_error; }
     // Every line of journal.jsonl, each parsed (an unparsable line gives an empty object).
@@ -65,7 +68,8 @@ public:
     // The journal's "call" entries only.
     QList<QJsonObject> calls() const;
 
-    // A connection of the test's own embedded engine to the database; check isOpen().
+    // A connection of the test's own embedded engine to the database (on Windows, which has
+    // none here, through the run's server); check isOpen().
     QSqlDatabase openDatabase(const QString &connectionName);
     // The same through the run's Firebird server (after shareWithServer()); check isOpen().
     QSqlDatabase openServerDatabase(const QString &connectionName);
@@ -74,7 +78,10 @@ public:
 private:
     // Stand-ins started from this folder (by the program, say) other than the one run here.
     QList<qint64> startedCopies() const;
-    QTemporaryDir m_dir;
+    // Under wine the installation lies on drive Z:, where the run's Firebird server (a Linux
+    // program) finds its database by the Linux path.
+    static QString folderTemplate();
+    QTemporaryDir m_dir{folderTemplate()};
     QProcess m_process;
     QString m_error;
 };

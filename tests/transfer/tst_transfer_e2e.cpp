@@ -1,4 +1,6 @@
 #include "support/DisplayWindows.h"
+#include "support/FirebirdFixture.h"
+#include "support/ProgramLayout.h"
 #include "support/TestFiles.h"
 #include "SandboxRun.h"
 #include "settings/IniFile.h"
@@ -90,7 +92,13 @@ private slots:
             "[ТОВ \"Ромашка\"]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + m_sandbox->folder().toUtf8()
             + "/ezvit.exe\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(medocPassword, passPhrase).toUtf8()
             + "\nLogin_1c=buh\nPass_1c=" + EncryptSetting(onecPassword, passPhrase).toUtf8()
-            + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n";
+            + "\nMedoc_baza=" + m_sandbox->serverDatabasePath().toUtf8() + "\n"
+#ifdef _WIN32
+            // No embedded engine on Windows: the database through the run's server, as a
+            // networked M.E.Doc has it.
+            + "Medoc_server=" + FirebirdFixture::serverAddress().toUtf8() + "\n"
+#endif
+            ;
         QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"), "; supplied by the administrator\n" + firmSection));
         const QByteArray settingsBefore = "[FormGovQry]\nLeft=10\nTop=20\nfirm_name=Інша\n[Form1]\nLanguage=uk\n";
         QVERIFY(write(QStringLiteral("SETTINGS.INI"), settingsBefore));
@@ -104,7 +112,9 @@ private slots:
         m_tamblin->setProcessEnvironment(environment());
         // Kept, to be searched for the passwords with the files.
         m_tamblin->setProcessChannelMode(QProcess::MergedChannels);
-        m_tamblin->start(qEnvironmentVariable("TAMBLIN_BINARY_DIR") + QStringLiteral("/app/tamblin"),
+        const QString program = layOutProgram(m_program->path());
+        QVERIFY2(!program.isEmpty(), "the program could not be laid out");
+        m_tamblin->start(program,
                          {QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
                           QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
         QVERIFY2(m_tamblin->waitForStarted(10000), qPrintable(m_tamblin->errorString()));
@@ -136,6 +146,8 @@ private slots:
         while (it.hasNext())
             files << it.next();
         QVERIFY(files.contains(path(QStringLiteral("SETTINGS.INI"))));
+        // The program's own files laid out beside it hold nothing of the run.
+        files.removeIf([](const QString &file) { return file.endsWith(QLatin1String(".dll")) || file.endsWith(QLatin1String(".exe")); });
         for (const QString &secret : secrets) {
             const QList<QByteArray> forms{secret.toUtf8(),
                                           QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)};
@@ -150,7 +162,7 @@ private slots:
         }
 
         // The codes in error were sent all the same and named on standard error.
-        QStringList reported = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+        QStringList reported = QString::fromLocal8Bit(output).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
         reported.removeIf([](const QString &l) { return !l.startsWith(QStringLiteral("Рядок ")); });
         QCOMPARE(reported, QStringList({
             QStringLiteral("Рядок 2, ЄДРПОУ \"87654321\": Неправильна контрольна цифра: код набраний з помилкою."),

@@ -7,6 +7,7 @@
 #include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
+#include "support/ProgramLayout.h"
 #include "support/TestFiles.h"
 #include "ui/LanguageTable.h"
 
@@ -198,7 +199,10 @@ private:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         tamblin.setProcessEnvironment(env);
         tamblin.setProcessChannelMode(QProcess::ForwardedChannels);
-        tamblin.start(qEnvironmentVariable("TAMBLIN_BINARY_DIR") + QStringLiteral("/app/tamblin"),
+        const QString program = layOutProgram(m_program->path());
+        if (program.isEmpty())
+            return {};
+        tamblin.start(program,
                       {QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
                        QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
         if (!tamblin.waitForStarted(10000)) {
