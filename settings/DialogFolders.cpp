@@ -12,7 +12,7 @@ QString dialogStartFolder(const QString &lastUsed)
     if (!lastUsed.trimmed().isEmpty()) {
         const QFileInfo folder(QDir::fromNativeSeparators(lastUsed.trimmed()));
         if (folder.isDir())
-            return folder.absoluteFilePath();
+            return QDir::cleanPath(folder.absoluteFilePath());
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
