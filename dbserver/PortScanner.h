@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QAbstractSocket>
+#include "platform/ConnectAttempts.h"
+
 #include <QHostAddress>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-// How one connection attempt ended.
-enum class PortProbeResult {
-    Open,          // the port accepted the connection
-    Closed,        // refused, timed out or otherwise not answering: try the next port
-    NoIPv4,        // the system cannot make IPv4 stream sockets at all
-    NoSocket       // the system would not give us a socket (descriptors or buffers exhausted)
-};
 
 // How a whole scan ended.
 enum class PortScanOutcome {
@@ -21,25 +15,39 @@ enum class PortScanOutcome {
     Stopped,       // the stop check asked to leave the loop
     BadServer,     // host is neither a dotted IPv4 address nor a name with an IPv4 address
     CreateError,   // sockets cannot be used at all
-    InitError      // a socket could not be created for some port
+    InitError      // no socket could be had while none of the scan's own were open
 };
 
-// Tries a TCP connection to each port of a range on one IPv4 address, ascending, one socket at
-// a time. Blocking: meant for a worker thread (or a test). No widgets.
+// Tries a TCP connection to each port of a range on one IPv4 address. Many attempts run at once
+// (never more than the system allows), each for the time-out, so a silent host costs about
+// time-out × ports ÷ attempts at once; the caller still hears of the ports one by one in
+// ascending order. Blocking: meant for a worker thread (or a test). No widgets.
 class PortScanner
 {
 public:
-    using Probe = std::function<PortProbeResult(const QHostAddress &, quint16, int timeoutMs)>;
-
     static constexpr int DefaultTimeoutMs = 300;
     static constexpr int MinPort = 0;
     static constexpr int MaxPort = 65535;
+    // Attempts at once: enough that a silent host of a thousand ports takes about a second,
+    // few enough for a small descriptor limit and for the server's own backlog.
+    static constexpr int DefaultParallel = 256;
 
-    // probe: the connection attempt; empty means a real TCP connection.
-    explicit PortScanner(Probe probe = {});
+    struct Seams
+    {
+        // The connection attempts to an IPv4 address (host byte order); empty: the system's.
+        std::function<std::unique_ptr<ConnectAttempts>(quint32)> open;
+        // A monotonic clock in milliseconds; empty: the system's.
+        std::function<qint64()> clockMs;
+        // Attempts at once; the system's limit lowers it further.
+        int parallel = DefaultParallel;
+    };
 
-    // stopCheck is asked before each port and ends the scan when it answers true; onPort is told
-    // the port about to be tried, onFound each port that accepted. All three may be empty.
+    PortScanner();
+    explicit PortScanner(Seams seams);
+
+    // stopCheck is asked between steps of the scan and ends it, dropping the attempts still
+    // pending, when it answers true. onPort hears of each port once, ascending, when the ports
+    // below it are settled; onFound follows it for a port that accepted. All three may be empty.
     PortScanOutcome scan(const QString &host, int firstPort, int lastPort, int timeoutMs,
                          const std::function<bool()> &stopCheck,
                          const std::function<void(int)> &onPort,
@@ -47,12 +55,6 @@ public:
 
     // The dotted address itself, else the first IPv4 address the name resolves to.
     static std::optional<QHostAddress> resolveIPv4(const QString &host);
-
-    // One real attempt; the socket is closed before it returns.
-    static PortProbeResult tcpProbe(const QHostAddress &address, quint16 port, int timeoutMs);
-
-    // Which socket failures end the scan and which only mean "this port is closed".
-    static PortProbeResult classifySocketError(QAbstractSocket::SocketError error);
 
     // Key "PortTimeoutMs" of section "Form1" in SETTINGS.INI; missing or unusable values give
     // the default.
@@ -62,5 +64,5 @@ public:
     static int clampTimeout(int timeoutMs);
 
 private:
-    Probe m_probe;
+    Seams m_seams;
 };

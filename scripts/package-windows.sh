@@ -28,6 +28,15 @@ for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/
   mkdir -p "$stage/$(dirname "$plugin")"
   cp "$qt/plugins/$plugin" "$stage/$plugin"
 done
+# Qt's own texts (file dialogs, standard buttons) in the program's languages, looked for in
+# "translations" beside the program. The Qt for Windows brings none; Debian's
+# qt6-translations-l10n has them for the same Qt version, and .qm files are the same everywhere.
+qm_folder=${TAMBLIN_QT_TRANSLATIONS:-/usr/share/qt6/translations}
+mkdir -p "$stage/translations"
+for lang in uk ru; do
+  [ -f "$qm_folder/qtbase_$lang.qm" ] || { echo "package-windows.sh: $qm_folder/qtbase_$lang.qm is missing (scripts/setup-debian.sh installs qt6-translations-l10n)" >&2; exit 2; }
+  cp "$qm_folder/qtbase_$lang.qm" "$stage/translations/"
+done
 # Qt's Firebird driver, built with the programs (the client library is M.E.Doc's, copied in by
 # the program itself).
 mkdir -p "$stage/sqldrivers"

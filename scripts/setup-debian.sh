@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils procps fonts-dejavu-core
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 wine64-tools nsis zip locales ccache
+  nmap nftables qt6-translations-l10n
 )
 
 missing=()

@@ -106,6 +106,12 @@ inline const SettingKey<QString> selectionStartDate{SettingsFile::Settings, form
 inline const SettingKey<QString> selectionFinishDate{SettingsFile::Settings, formLoadFromIS, QStringLiteral("FinishDate"),
                                                      QStringLiteral("__.__.____")};
 
+// SETTINGS.INI [FileDialogs]: the folder each kind of file was last chosen in, where the next
+// open dialog for that kind starts.
+inline const QString fileDialogs = QStringLiteral("FileDialogs");
+inline const SettingKey<QString> tableFileFolder{SettingsFile::Settings, fileDialogs, QStringLiteral("TableFiles"), {}};
+inline const SettingKey<QString> databaseFileFolder{SettingsFile::Settings, fileDialogs, QStringLiteral("DatabaseFiles"), {}};
+
 // FIRM_SETTINGS.INI, the firm's section.
 inline const SettingKey<QString> edrpou{SettingsFile::FirmSettings, {}, QStringLiteral("EDRPOU"), {}};
 inline const SettingKey<QString> filiyaMedoc{SettingsFile::FirmSettings, {}, QStringLiteral("Filiya_Medoc"), {}};

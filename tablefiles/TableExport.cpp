@@ -4,6 +4,7 @@
 #include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
+#include "settings/DialogFolders.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
 #include "tablefiles/SpreadsheetImport.h"
@@ -218,7 +219,7 @@ void SaveTable(const QAbstractItemModel &grid, const QList<int> &columnWidths, E
                const LanguageTable &lng, const SaveDialog &dialog)
 {
     const QString firmFile = settingsFilePath(programFolder, Keys::saveTableCurrentDir.file);
-    const QString startFolder = readSetting(IniFile(firmFile), Keys::saveTableCurrentDir, firm);
+    const QString startFolder = dialogStartFolder(readSetting(IniFile(firmFile), Keys::saveTableCurrentDir, firm));
 
     const bool excel = IsExcelInstalled();
     const bool libreOffice = IsLibreOfficeInstalled();

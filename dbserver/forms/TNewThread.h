@@ -31,8 +31,8 @@ public:
     void windowDone();
     // User-interface thread: the answer to stopQuestion(); true ends the scan.
     void answerStop(bool stop);
-    // User-interface thread: the window goes away. The worker ends after its current port and
-    // sends nothing more.
+    // User-interface thread: the window goes away. The worker drops its pending attempts within
+    // a moment and sends nothing more.
     void abandon();
 
 signals:

@@ -4,6 +4,7 @@
 #include "medoc/MedocInstall.h"
 #include "platform/Desktop.h"
 #include "platform/TamblinError.h"
+#include "settings/DialogFolders.h"
 #include "settings/FirmSettings.h"
 #include "settings/SettingsSave.h"
 #include "settings/SettingsWindowOps.h"
@@ -276,8 +277,13 @@ void TFormSetting::SpeedButton1Click()
     if (s_presetFileName) {
         picked = *s_presetFileName;
         s_presetFileName.reset();
-    } else if (m_od1->exec() == QDialog::Accepted && !m_od1->selectedFiles().isEmpty()) {
-        picked = m_od1->selectedFiles().constFirst();
+    } else {
+        m_od1->setDirectory(dialogStartFolder(m_ctx.ProgramFolder, Keys::databaseFileFolder));
+        if (m_od1->exec() == QDialog::Accepted && !m_od1->selectedFiles().isEmpty()) {
+            picked = m_od1->selectedFiles().constFirst();
+            if (m_ctx.ui)
+                rememberDialogFolder(m_ctx.ProgramFolder, Keys::databaseFileFolder, picked, *m_ctx.ui, m_ctx.lang);
+        }
     }
     if (picked.isEmpty())
         return;

@@ -28,8 +28,10 @@
 #include "shell/forms/DateColumnDelegate.h"
 #include "shell/forms/TDateEdit.h"
 #include "tablefiles/CsvRead.h"
+#include "settings/DialogFolders.h"
 #include "ui/FileManager.h"
 #include "ui/Interaction.h"
+#include "ui/QtTranslations.h"
 #include "ui/WindowSearch.h"
 #include "ui_TFormGovQry.h"
 
@@ -235,6 +237,8 @@ void TFormGovQry::FormCreate()
 
     m_ctx.ProgramVersion = readSetting(IniFile(installingPath(m_ctx.ProgramFolder)), Keys::govQryProgram);
     m_ctx.lang.load(m_ctx.languageCode);
+    // A missing file only leaves Qt's own texts in English: nothing to tell the user.
+    loadQtTranslations(m_ctx.languageCode);
     m_database->setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
 
     m_comboBox1->clear();
@@ -514,8 +518,12 @@ void TFormGovQry::SpeedButton4Click()
         od1.setObjectName(QStringLiteral("od1"));
         od1.setFileMode(QFileDialog::ExistingFile);
         od1.setNameFilter(QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"));
-        if (od1.exec() == QDialog::Accepted && !od1.selectedFiles().isEmpty())
+        od1.setDirectory(dialogStartFolder(m_ctx.ProgramFolder, Keys::tableFileFolder));
+        if (od1.exec() == QDialog::Accepted && !od1.selectedFiles().isEmpty()) {
             fileName = od1.selectedFiles().constFirst();
+            if (m_ctx.ui)
+                rememberDialogFolder(m_ctx.ProgramFolder, Keys::tableFileFolder, fileName, *m_ctx.ui, m_ctx.lang);
+        }
     }
     if (!fileName.isEmpty())
         loadFile(fileName);

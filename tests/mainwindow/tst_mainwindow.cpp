@@ -14,6 +14,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -253,6 +256,15 @@ private slots:
 
         const QStringList english = englishIn(texts);
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+
+        // Qt's own dialogs speak it too, once the main window has read the language.
+        QFileDialog fileDialog;
+        fileDialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        const auto *buttons = fileDialog.findChild<QDialogButtonBox *>();
+        QVERIFY(buttons && buttons->button(QDialogButtonBox::Open) && buttons->button(QDialogButtonBox::Cancel));
+        static const QRegularExpression cyrillicWord(QStringLiteral("^&?[\\x{0400}-\\x{04FF}]+$"));
+        for (const QPushButton *button : {buttons->button(QDialogButtonBox::Open), buttons->button(QDialogButtonBox::Cancel)})
+            QVERIFY2(cyrillicWord.match(button->text()).hasMatch(), qPrintable(button->text()));
         if (code == QLatin1String("ru")) {
             static const QRegularExpression ukrainianOnly(QStringLiteral("[іїєґІЇЄҐ]"));
             const QStringList ukrainian = texts.filter(ukrainianOnly);

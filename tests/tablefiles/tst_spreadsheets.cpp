@@ -3,6 +3,7 @@
 #include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
+#include "settings/DialogFolders.h"
 #include "settings/IniFile.h"
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
@@ -786,8 +787,11 @@ private slots:
         entry = 0;
         SaveTable(grid, {50, 50}, table, folder, QStringLiteral("A"), path(QStringLiteral("scratch")), m_lng, dialog);
         SaveTable(grid, {50, 50}, table, folder, QStringLiteral("B"), path(QStringLiteral("scratch")), m_lng, dialog);
-        QCOMPARE(startFolders, (QStringList{QString(), QString(), path(QStringLiteral("csv")) + QLatin1Char('/'),
-                                            path(QStringLiteral("csv")) + QLatin1Char('/'), QString()}));
+        // Before the first save of a firm: where every dialog starts when nothing was used yet
+        // (the documents folder; the rule has its own test).
+        const QString none = dialogStartFolder(QString());
+        QVERIFY(!none.isEmpty());
+        QCOMPARE(startFolders, (QStringList{none, none, path(QStringLiteral("csv")), path(QStringLiteral("csv")), none}));
     }
 
     void aFolderThatCannotBeWrittenLeavesNothing_data()
