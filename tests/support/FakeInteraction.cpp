@@ -39,3 +39,9 @@ void FakeInteraction::sleep(int ms)
     if (onSleep)
         onSleep(ms);
 }
+
+QString FakeInteraction::chooseFileToOpen(const QString &caption, const QString &filter, QObject *)
+{
+    fileRequests.append({caption, filter});
+    return fileChoices.isEmpty() ? QString() : fileChoices.dequeue();
+}

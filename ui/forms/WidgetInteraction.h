@@ -22,6 +22,7 @@ public:
     void processEvents() override;
     void sleep(int ms) override;
     bool cancelRequested() const override;
+    QString chooseFileToOpen(const QString &caption, const QString &filter, QObject *owner = nullptr) override;
 
 private:
     QPointer<TFormMyDialog> m_dialog;
