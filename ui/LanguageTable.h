@@ -82,6 +82,7 @@ struct LanguageTable
     QString lngInformation;
     QString lngError;
     QString lngCannotWriteFile;
+    QString lngCannotDeleteFile;
     QString lngNext;
     QString lngCloseButton;
     QString lngReload;

@@ -267,7 +267,9 @@ bool SandboxRun::writeStarter(const QStringList &options)
         && writeTestFile(folder() + QStringLiteral("/start-medoc.options"), options.join(QLatin1Char('\n')).toUtf8());
 #else
     const QString starter = folder() + QStringLiteral("/start-medoc");
-    QByteArray script = "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit.exe\" ";
+    // The stand-in never inherits a file size limit a test set on itself (a full disk for the
+    // program's own files only).
+    QByteArray script = "#!/bin/sh\nulimit -f unlimited\nexec \"$(dirname \"$0\")/ezvit.exe\" ";
     if (!options.isEmpty())
         script += options.join(QLatin1Char(' ')).toUtf8() + ' ';
     script += "\"$@\"\n";

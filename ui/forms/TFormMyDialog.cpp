@@ -17,12 +17,6 @@
 
 namespace {
 
-QList<DialogButton> &presetAnswers()
-{
-    static QList<DialogButton> answers;
-    return answers;
-}
-
 struct ButtonInfo
 {
     const char *name;
@@ -190,16 +184,6 @@ QList<QIcon> TFormMyDialog::dialogIcons()
             starIcon()};
 }
 
-void TFormMyDialog::presetNextAnswer(DialogButton answer)
-{
-    presetAnswers().append(answer);
-}
-
-void TFormMyDialog::clearPresetAnswers()
-{
-    presetAnswers().clear();
-}
-
 DialogButton TFormMyDialog::ShowMyDialog(const QString &caption, const QString &text,
                                          DialogKind kind, DialogButtons buttons, QWidget *owner)
 {
@@ -216,11 +200,6 @@ DialogButton TFormMyDialog::ShowMyDialog(const QString &caption, const QString &
     m_buttonSet = buttons;
     m_owner = owner;
     layOut();
-
-    if (!presetAnswers().isEmpty()) {
-        m_result = presetAnswers().takeFirst();
-        return m_result;
-    }
     exec();
     return m_result;
 }
