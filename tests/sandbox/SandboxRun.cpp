@@ -278,6 +278,25 @@ bool SandboxRun::writeStarter(const QStringList &options)
 #endif
 }
 
+QString SandboxRun::starterPath() const
+{
+#ifdef _WIN32
+    return folder() + QStringLiteral("/start-medoc.exe");
+#else
+    return folder() + QStringLiteral("/start-medoc");
+#endif
+}
+
+QByteArray SandboxRun::databaseKeys() const
+{
+#ifdef _WIN32
+    return "Medoc_baza=" + serverDatabasePath().toUtf8() + "\nMedoc_server=" + FirebirdFixture::serverAddress().toUtf8()
+        + "\n";
+#else
+    return "Medoc_baza=" + databasePath().toUtf8() + "\n";
+#endif
+}
+
 QString SandboxRun::serverDatabasePath() const
 {
     const QString path = databasePath();
