@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 // How long a killed helper may take to be gone before the program goes on without it.
 constexpr int KillWaitMs = 5000;
@@ -45,6 +49,12 @@ void ScriptHelperRun::start(const QString &program, const QStringList &arguments
     killProcess();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(environment);
+#ifdef Q_OS_WIN
+    // The helper is a console program: started from the window program it would otherwise get a
+    // console window of its own.
+    m_process->setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
+#endif
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(StartWaitMs)) {
         m_error = QFileInfo(program).fileName() + QStringLiteral(": ") + m_process->errorString();
