@@ -14,7 +14,7 @@ toolchains=${TAMBLIN_WINDOWS_TOOLCHAINS:-$(cd .. && pwd)/shared/toolchains}
 qt=$toolchains/qt6-mingw-x86_64
 demo=$root/build/demo-windows
 mkdir -p "$demo/sqldrivers" "$demo/intl"
-cp -f "$build/app/tamblin.exe" "$build/app/tamblin-settings.exe" "$demo/"
+cp -f "$build/app/tamblin.exe" "$build/app/tamblin-settings.exe" "$build/app/tamblin-scripthost.exe" "$demo/"
 cp -f "$build/plugins/sqldrivers/qsqlibase.dll" "$demo/sqldrivers/"
 # The client library of this machine's Firebird behind Windows entry points (never shipped), and
 # stand-ins of the embedded engine's files, which the program would otherwise copy from M.E.Doc.

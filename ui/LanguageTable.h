@@ -74,6 +74,8 @@ struct LanguageTable
     QString lngOneCNotConnected;
     QString lngOneCNoAnswer;
     QString lngOneCCancelled;
+    QString lngOneCReadCancelled;
+    QString lngOneCReadTimedOut;
     QString lngSelectionTitle;
     QString lngSelectPrefix;
     QString lngFromInfix;
