@@ -26,7 +26,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 printf '%-8s %6s %12s %12s %8s\n' rows runs "wine (ms)" "Linux (ms)" ratio
 for rows in 10 1000; do
   w=$(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/lib/wine/wine64 ./bench_transfer.exe "$rows" "$runs" 2>/dev/null | tr -d '\r' | tee /dev/stderr | sed -n 's/.* total \([0-9.]*\) ms.*/\1/p' | median)
-  l=$(xvfb-run -a -s "-noreset" "$linux" "$rows" "$runs" 2>/dev/null | tee /dev/stderr | sed -n 's/.* total \([0-9.]*\) ms.*/\1/p' | median)
+  l=$(LC_ALL=C xvfb-run -a -s "-noreset" "$linux" "$rows" "$runs" 2>/dev/null | tee /dev/stderr | sed -n 's/.* total \([0-9.]*\) ms.*/\1/p' | median)
   printf '%-8s %6s %12s %12s %8s\n' "$rows" "$runs" "$w" "$l" "$(awk -v a="$w" -v b="$l" 'BEGIN { printf "%.1fx", a / b }')"
 done
 RUN
