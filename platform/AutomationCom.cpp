@@ -444,15 +444,7 @@ QVariant ComObject::invokeHere(const QString &member, WORD flags, const QVariant
             message += QStringLiteral(" (argument %1)").arg(count - badArgument);
         throw TamblinError(message);
     }
-    QVariant out;
-    try {
-        out = ComVariant::fromVariant(result, [this](IDispatch *dispatch) { return wrap(m_thread, dispatch); });
-    } catch (...) {
-        VariantClear(&result);
-        throw;
-    }
-    VariantClear(&result);
-    return out;
+    return ComVariant::takeVariant(result, [this](IDispatch *dispatch) { return wrap(m_thread, dispatch); });
 }
 
 } // namespace

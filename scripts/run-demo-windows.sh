@@ -31,8 +31,7 @@ wine_prefix "$demo/wine" "$build"
 start=$(cat <<'RUN'
 set -euo pipefail
 demo=$1 build=$2
-wine=/usr/lib/wine/wine64
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. scripts/wine-env.sh
 if [ ! -f "$demo/medoc/db/Zvit.fdb" ]; then
   "$wine" "$build/ezvit.exe" --install "$(winpath "$demo/medoc")" \
     --seed "$(winpath "$PWD/sandbox/medoc/demo-seed.sql")"

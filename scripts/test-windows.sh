@@ -11,7 +11,7 @@ root=$PWD
 build_first=1
 if [ "${1:-}" = "--no-build" ]; then build_first=0; shift; fi
 
-wine=/usr/lib/wine/wine64
+. "$root/scripts/wine-env.sh"
 [ -x "$wine" ] || { echo "test-windows.sh: $wine is missing (scripts/setup-debian.sh installs wine64)" >&2; exit 2; }
 toolchains=${TAMBLIN_WINDOWS_TOOLCHAINS:-$(cd .. && pwd)/shared/toolchains}
 qt=$toolchains/qt6-mingw-x86_64
@@ -21,7 +21,6 @@ fi
 build=$root/build-windows-x86_64
 linux_tool=${TAMBLIN_LINUX_BUILD:-$root/build}/app/tamblin-settings
 
-. "$root/scripts/wine-env.sh"
 prefix=$(mktemp -d /tmp/tamblin-wine.XXXXXX)
 cleanup() {
   WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -264,10 +264,8 @@ void TFormSetting::Edit1EditingDone()
 
 void TFormSetting::SpeedButton1Click()
 {
-    const QString picked = m_ctx.ui->chooseFileToOpen(m_ctx.lang.lngOpenFile, m_ctx.lang.lngDbFileFilter, this,
-                                                      dialogStartFolder(m_ctx.ProgramFolder, Keys::databaseFileFolder));
-    if (!picked.isEmpty())
-        rememberDialogFolder(m_ctx.ProgramFolder, Keys::databaseFileFolder, picked, *m_ctx.ui, m_ctx.lang);
+    const QString picked = chooseFileOfKind(m_ctx.ProgramFolder, Keys::databaseFileFolder, *m_ctx.ui, m_ctx.lang,
+                                            m_ctx.lang.lngOpenFile, m_ctx.lang.lngDbFileFilter, this);
     if (picked.isEmpty())
         return;
     m_edit1->setText(QDir::toNativeSeparators(picked));

@@ -518,11 +518,9 @@ void TFormGovQry::SpeedButton8Click()
 
 void TFormGovQry::SpeedButton4Click()
 {
-    const QString fileName = m_ctx.ui->chooseFileToOpen(
-        QString(), QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"), this,
-        dialogStartFolder(m_ctx.ProgramFolder, Keys::tableFileFolder));
-    if (!fileName.isEmpty())
-        rememberDialogFolder(m_ctx.ProgramFolder, Keys::tableFileFolder, fileName, *m_ctx.ui, m_ctx.lang);
+    const QString fileName = chooseFileOfKind(
+        m_ctx.ProgramFolder, Keys::tableFileFolder, *m_ctx.ui, m_ctx.lang, QString(),
+        QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"), this);
     if (!fileName.isEmpty())
         loadFile(fileName);
 }

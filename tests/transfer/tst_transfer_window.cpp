@@ -98,6 +98,13 @@ private:
             n += call.value(QStringLiteral("member")).toString() == member;
         return n;
     }
+    // A message after which the user closes M.E.Doc: its database is locked (the embedded
+    // engine), or, behind a server, the program asks for it to be closed.
+    static bool asksToCloseMedoc(const QString &text)
+    {
+        return text == QStringLiteral("Не вдалося підключитися до бази даних.")
+            || text == QStringLiteral("Для продовження роботи закрийте M.E.Doc.");
+    }
     // The user keeps waiting for the database where the message offers it.
     void retryWhenOffered()
     {
@@ -138,12 +145,7 @@ private slots:
         QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe")));
         const int before = 1;  // the seed holds one journal entry
         m_ui.onDialog = [this] {
-            // The database behind a server answers while M.E.Doc runs: then the program asks to
-            // close M.E.Doc instead of finding its database locked.
-            const QString text = m_ui.dialogs.last().text;
-            if ((text == QStringLiteral("Не вдалося підключитися до бази даних.")
-                 || text == QStringLiteral("Для продовження роботи закрийте M.E.Doc."))
-                && m_sandbox->process().state() == QProcess::Running) {
+            if (asksToCloseMedoc(m_ui.dialogs.last().text) && m_sandbox->process().state() == QProcess::Running) {
                 m_window->SpeedButton1Click();  // ignored: a transfer is running
                 QVERIFY2(m_sandbox->quit(), qPrintable(m_sandbox->errorString()));
             }
@@ -202,9 +204,7 @@ private slots:
         QVERIFY(!starter.isEmpty());
         QVERIFY(makeWindow(QStringLiteral("12345678"), starter));
         m_ui.onDialog = [this] {
-            const QString text = m_ui.dialogs.last().text;
-            if (text == QStringLiteral("Не вдалося підключитися до бази даних.")
-                || text == QStringLiteral("Для продовження роботи закрийте M.E.Doc."))
+            if (asksToCloseMedoc(m_ui.dialogs.last().text))
                 stopStartedStandIns();
             retryWhenOffered();
         };
