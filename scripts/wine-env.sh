@@ -23,6 +23,10 @@ wine_prefix() {
     # wineboot returns before the new prefix has settled (its last processes still write the
     # registry); a GUI program started then fails at once. Wait until every wine process ended.
     timeout 120 /usr/lib/wine/wineserver -w || { echo "the new wine prefix $prefix did not settle within 120 s" >&2; return 1; }
+    # A crashing program ends with wine's report on stderr; no debugger is started, which would
+    # wait with the crashed program (and the pipes of whoever started it) held open.
+    "$wine" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+    timeout 60 /usr/lib/wine/wineserver -w || true
     echo "wine prefix ready in $(( $(date +%s) - start )) s: $prefix"
   fi
   # The winelib Firebird client of the tests (Linux libfbclient behind Windows entry points): wine

@@ -7,7 +7,7 @@
 #include "support/RequireService.h"
 #include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
-#include "support/FileSizeLimit.h"
+#include "support/FileRewriteBlock.h"
 #include "support/FirebirdFixture.h"
 #include "support/ProgramLayout.h"
 #include "support/TestFiles.h"
@@ -437,10 +437,18 @@ private slots:
         const std::optional<Journal> before = journal(QStringLiteral("none"));
         QVERIFY2(before, "the journal before the transfer could not be read");
         startProgram(false);
-        const QString starter = m_sandbox->folder() + QStringLiteral("/start-medoc");
+        const QString starter = m_sandbox->starterPath();
         m_ctx->transferCheckpoint = [&starter](const QString &point) {
-            if (point == QLatin1String("journal"))
-                QVERIFY(QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner));
+            if (point != QLatin1String("journal"))
+                return;
+#ifdef Q_OS_WIN
+            // Windows starts any file it can read: the starter goes away instead, once the closed
+            // M.E.Doc's process (the starter itself) has ended.
+            QVERIFY2(waitFor([&starter] { return QFile::remove(starter); }, 20000),
+                     "the closed stand-in's program could not be removed within 20 s");
+#else
+            QVERIFY(QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner));
+#endif
         };
         m_window->queryGrid().appendRows({{"12345678", "", "", "", ""}});
         m_window->SpeedButton1Click();
@@ -457,7 +465,8 @@ private slots:
         QVERIFY(ReadPendingQueries(folder()).isEmpty());
     }
 
-    // The journal entry is made, but the kept file cannot be rewritten without it (a full disk):
+    // The journal entry is made, but the kept file cannot be rewritten without it (a full disk, or
+    // on Windows the file held open by another program):
     // the query is reported made, then the file problem, and M.E.Doc is started again. The next
     // start finds the entry in the journal and drops it without a second one.
     void keptFileNotRewrittenAfterEntry()
@@ -472,14 +481,14 @@ private slots:
         for (int i = 0; i < 4000; ++i)
             others.append({QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("102"),
                            QStringLiteral("Інша фірма")});
-        std::optional<FileSizeLimit> fullDisk;
+        std::optional<FileRewriteBlock> fullDisk;
         m_ctx->transferCheckpoint = [&](const QString &point) {
             if (point != QLatin1String("journal"))
                 return;
             QList<PendingQuery> kept = ReadPendingQueries(folder());
             QCOMPARE(kept.size(), 1);
             WritePendingQueries(folder(), kept + others);
-            fullDisk.emplace(64 * 1024);
+            fullDisk.emplace(PendingQueriesPath(folder()));
             QVERIFY(fullDisk->active());
         };
         m_window->queryGrid().appendRows({{"12345678", "", "", "", ""}});
