@@ -113,6 +113,11 @@ function(tamblin_test name)
     add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
   endif()
   set(env "TAMBLIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TAMBLIN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # QTest's per-function watchdog misses its wake-ups under wine and fires 300 s after the
+    # program's start, inside whatever function runs then; ctest's time limit bounds the run.
+    list(APPEND env "QTEST_FUNCTION_TIMEOUT=3600000")
+  endif()
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
