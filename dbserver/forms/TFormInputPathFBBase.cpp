@@ -3,6 +3,7 @@
 #include "dbserver/ServerText.h"
 #include "dbserver/forms/TFormScanPort.h"
 #include "medoc/MedocDatabase.h"
+#include "medoc/MedocLink.h"
 #include "settings/SessionContext.h"
 #include "settings/forms/WindowGeometry.h"
 #include "ui/Interaction.h"

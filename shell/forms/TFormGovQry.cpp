@@ -3,6 +3,7 @@
 #include "medoc/AnswerReading.h"
 #include "medoc/FirebirdFiles.h"
 #include "medoc/MedocDatabase.h"
+#include "medoc/MedocLink.h"
 #include "medoc/QueryTransfer.h"
 #include "medoc/StartMedoc.h"
 #include "onec/OneCLink.h"
