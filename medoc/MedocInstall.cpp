@@ -5,6 +5,7 @@
 #include "platform/TamblinError.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
+#include "ui/Waits.h"
 #include "ui/WindowSearch.h"
 
 #include <QDir>
@@ -114,7 +115,7 @@ void AutoCloseMedoc(Interaction &ui)
             }
         }
     }
-    ui.sleep(10000);
+    ui.sleep(Waits::medocCloseMs);
 }
 
 bool TestMedocConnection(const QString &pathMedoc, const QString &medocBaza,

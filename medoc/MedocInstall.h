@@ -35,7 +35,7 @@ inline constexpr auto medocDefaultPort = "/3050";
 
 QString GetComputerNameText();
 
-// Asks the last M.E.Doc window to close, then waits 10 s.
+// Asks the last M.E.Doc window to close, then waits Waits::medocCloseMs.
 void AutoCloseMedoc(Interaction &ui);
 
 // The settings window's connection test with the values being edited; changes no setting.

@@ -12,6 +12,7 @@
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
+#include "ui/Waits.h"
 #include "ui/WindowSearch.h"
 
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ MedocLink medocLinkFor(SessionContext &ctx, MedocDatabase &database,
 
 bool TryConnectOnce(MedocDatabase &db, const TConnect &c, Interaction &ui)
 {
-    ui.sleep(100);
+    ui.sleep(Waits::databaseAttemptPauseMs);
     db.disconnect();
     db.setTarget(c.Medoc_baza, c.Medoc_server);
     bool failed = false;
@@ -54,12 +55,12 @@ void ConnectWithRetries(MedocLink &link)
     while (TryConnectOnce(link.database, link.connect, link.ui)) {
         link.ui.processEvents();
         ++counter;
-        if (counter > 10) {
+        if (counter > Waits::databaseRetries) {
             link.databaseUnreachable = true;
             link.ui.hideMarquee();
             return;
         }
-        link.ui.sleep(200);
+        link.ui.sleep(Waits::databaseRetryPauseMs);
     }
     link.ui.hideMarquee();
 }
@@ -182,7 +183,7 @@ bool WaitForDatabase(MedocLink &link)
             // After M.E.Doc was seen open, the database is asked again before it counts as
             // free: M.E.Doc may still hold it for a moment after its window has gone.
             link.databaseUnreachable = true;
-            link.ui.sleep(1000);
+            link.ui.sleep(Waits::databaseRecheckMs);
             break;
         }
     }

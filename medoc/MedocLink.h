@@ -36,12 +36,13 @@ struct MedocLink
 MedocLink medocLinkFor(SessionContext &ctx, MedocDatabase &database,
                        std::function<void()> showServerPathWindow = {});
 
-// One attempt with the given target after a 100 ms pause; true means it failed. The error
-// itself is not shown. Leaves the database disconnected.
+// One attempt with the given target after Waits::databaseAttemptPauseMs; true means it failed.
+// The error itself is not shown. Leaves the database disconnected.
 bool TryConnectOnce(MedocDatabase &db, const TConnect &c, Interaction &ui);
 
-// Up to 11 attempts with the firm's Medoc_baza / Medoc_server; the outcome goes to
-// link.databaseUnreachable. An open M.E.Doc window stops it before any attempt.
+// One attempt and up to Waits::databaseRetries more with the firm's Medoc_baza / Medoc_server;
+// the outcome goes to link.databaseUnreachable. An open M.E.Doc window stops it before any
+// attempt.
 void ConnectWithRetries(MedocLink &link);
 
 // "Close M.E.Doc first", over the main window.
@@ -71,6 +72,6 @@ enum class DatabaseGate {
 // offers Retry and Cancel; Cancel gives Cancelled.
 DatabaseGate MedocBlocksDatabase(MedocLink &link);
 
-// Asks MedocBlocksDatabase again after each second until the database is free. False when the
+// Asks MedocBlocksDatabase again after each Waits::databaseRecheckMs until the database is free. False when the
 // user cancelled the wait.
 bool WaitForDatabase(MedocLink &link);
