@@ -2,14 +2,8 @@
 
 #include "platform/FirebirdClient.h"
 #include "platform/TamblinError.h"
-#include "settings/SessionContext.h"
-#include "settings/TConnect.h"
-#include "ui/Interaction.h"
-#include "ui/LanguageTable.h"
-#include "ui/WindowSearch.h"
 
 #include <QAtomicInt>
-#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -133,62 +127,4 @@ QString MedocDatabase::scrubbed(const QString &text) const
     QString result = text;
     result.replace(m_password, QStringLiteral("***"));
     return result;
-}
-
-MedocLink medocLinkFor(SessionContext &ctx, MedocDatabase &database,
-                       std::function<void()> showServerPathWindow)
-{
-    return MedocLink{ctx.Connect,         ctx.lang,     *ctx.ui,
-                     database,            ctx.DatabaseUnreachable,
-                     ctx.ProgramFolder,   ctx.firmName, std::move(showServerPathWindow),
-                     {},                  ctx.settings.medocStartPollMs};
-}
-
-bool TryConnectOnce(MedocDatabase &db, const TConnect &c, Interaction &ui)
-{
-    ui.sleep(100);
-    db.disconnect();
-    db.setTarget(c.Medoc_baza, c.Medoc_server);
-    bool failed = false;
-    try {
-        db.connect();
-    } catch (const TamblinError &) {
-        failed = true;
-    }
-    db.disconnect();
-    return failed;
-}
-
-void ConnectWithRetries(MedocLink &link)
-{
-    if (IF_Run_Prog(QStringLiteral("M.E.DOC"))) {
-        showCloseMedocMessage(link);
-        return;
-    }
-    link.ui.processEvents();
-    link.ui.showMarquee(link.lng.lngDbConnecting);
-    link.ui.processEvents();
-    link.databaseUnreachable = false;
-    int counter = 0;
-    while (TryConnectOnce(link.database, link.connect, link.ui)) {
-        link.ui.processEvents();
-        ++counter;
-        if (counter > 10) {
-            link.databaseUnreachable = true;
-            link.ui.hideMarquee();
-            return;
-        }
-        link.ui.sleep(200);
-    }
-    link.ui.hideMarquee();
-}
-
-void showCloseMedocMessage(const MedocLink &link)
-{
-    // A wait cursor left by the caller would contradict a message that asks the user to act.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    }
-    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngCloseMedoc, DialogKind::Information, buttonBit(DialogButton::OK));
 }

@@ -3,13 +3,9 @@
 #include "medoc/MedocDatabase.h"
 #include "platform/Desktop.h"
 #include "platform/TamblinError.h"
-#include "settings/FirmSettings.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsSave.h"
-#include "settings/SettingsTable.h"
-#include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
+#include "ui/Waits.h"
 #include "ui/WindowSearch.h"
 
 #include <QDir>
@@ -32,12 +28,6 @@ qsizetype lastSeparator(const QString &path)
 QString fileNameOf(const QString &path)
 {
     return path.mid(lastSeparator(path) + 1);
-}
-
-bool tryConnect(MedocLink &link)
-{
-    ConnectWithRetries(link);
-    return !link.databaseUnreachable;
 }
 
 } // namespace
@@ -102,121 +92,6 @@ QString GetComputerNameText()
     return Desktop::computerName().left(255);
 }
 
-bool isRemoteSession(const MedocLink &link)
-{
-    return link.remoteSession ? link.remoteSession() : Desktop::isRemoteSession();
-}
-
-void reloadDatabaseKeys(MedocLink &link)
-{
-    const IniFile ini(firmSettingsPath(link.programFolder));
-    link.connect.Medoc_baza = readSetting(ini, Keys::medocBaza, link.firmName);
-    link.connect.Medoc_server = readSetting(ini, Keys::medocServer, link.firmName);
-}
-
-bool saveDatabaseKeys(const MedocLink &link)
-{
-    IniFile ini(firmSettingsPath(link.programFolder));
-    writeDatabaseKeys(ini, link.firmName, link.connect.Medoc_baza, link.connect.Medoc_server);
-    // The detected values stay in memory either way, so the running operation goes on.
-    return saveOrReport(ini, link.ui, link.lng);
-}
-
-void DetectMedocDatabase(MedocLink &link)
-{
-    TConnect &c = link.connect;
-    const QString name = fileNameOf(c.Path_Medoc);
-    const QString folder = medocInstallFolder(c.Path_Medoc);
-    const bool remote = isRemoteSession(link);
-    const QString port = QString::fromLatin1(medocDefaultPort);
-
-    if (name == QLatin1String("ezvit.exe") && !remote) {
-        c.Medoc_baza = medocLocalDatabase(c.Path_Medoc);
-        c.Medoc_server.clear();
-        if (tryConnect(link)) {
-            saveDatabaseKeys(link);
-            return;
-        }
-    }
-
-    if (name == QLatin1String("station.exe")) {
-        c.Medoc_server = readStationConfigHost(folder) + port;
-        if (link.showServerPathWindow)
-            link.showServerPathWindow();
-        link.ui.processEvents();
-        if (tryConnect(link)) {
-            saveDatabaseKeys(link);
-            return;
-        }
-    }
-
-    if (name == QLatin1String("ezvitnet.exe") || (name == QLatin1String("ezvit.exe") && remote)) {
-        c.Medoc_baza = medocLocalDatabase(c.Path_Medoc);
-        c.Medoc_server = GetComputerNameText() + port;
-        if (tryConnect(link)) {
-            saveDatabaseKeys(link);
-            return;
-        }
-        if (link.showServerPathWindow)
-            link.showServerPathWindow();
-        link.ui.processEvents();
-        if (tryConnect(link)) {
-            saveDatabaseKeys(link);
-            return;
-        }
-    }
-
-    link.ui.showMyDialog(link.lng.lngWarning, link.lng.lngDbConnectFailed, DialogKind::Error, buttonBit(DialogButton::OK));
-}
-
-void RecoverDatabaseLink(MedocLink &link)
-{
-    reloadDatabaseKeys(link);
-    if (!link.connect.Medoc_baza.isEmpty())
-        ConnectWithRetries(link);
-    if (link.databaseUnreachable)
-        DetectMedocDatabase(link);
-}
-
-DatabaseGate MedocBlocksDatabase(MedocLink &link)
-{
-    if (IF_Run_Prog(QStringLiteral("M.E.DOC"))) {
-        showCloseMedocMessage(link);
-        return DatabaseGate::Blocked;
-    }
-    link.ui.processEvents();
-    if (!link.databaseUnreachable)
-        return DatabaseGate::Open;
-    RecoverDatabaseLink(link);
-    if (link.databaseUnreachable) {
-        // A database that stays away would bring this message back every second for good:
-        // the user may stop waiting.
-        const DialogButton answer = link.ui.showMyDialog(
-            link.lng.lngWarning, link.lng.lngDbConnectFailed, DialogKind::Error,
-            buttonBit(DialogButton::Retry) | buttonBit(DialogButton::Cancel));
-        return answer == DialogButton::Retry ? DatabaseGate::Blocked : DatabaseGate::Cancelled;
-    }
-    return DatabaseGate::Open;
-}
-
-bool WaitForDatabase(MedocLink &link)
-{
-    for (;;) {
-        switch (MedocBlocksDatabase(link)) {
-        case DatabaseGate::Open:
-            return true;
-        case DatabaseGate::Cancelled:
-            return false;
-        case DatabaseGate::Blocked:
-            // After M.E.Doc was seen open, the database is asked again before it counts as
-            // free: M.E.Doc may still hold it for a moment after its window has gone.
-            link.databaseUnreachable = true;
-            link.ui.sleep(1000);
-            break;
-        }
-    }
-}
-
 void AutoCloseMedoc(Interaction &ui)
 {
     // The desktop lists windows from the bottom up; the walk goes from the top down, and the
@@ -240,14 +115,14 @@ void AutoCloseMedoc(Interaction &ui)
             }
         }
     }
-    ui.sleep(10000);
+    ui.sleep(Waits::medocCloseMs);
 }
 
 bool TestMedocConnection(const QString &pathMedoc, const QString &medocBaza,
                          const QString &medocServer, bool autoCloseTicked, MedocDatabase &db,
                          const LanguageTable &lng, Interaction &ui, bool remoteSession)
 {
-    if (fileNameOf(pathMedoc) == QLatin1String("ezvit.exe") && !remoteSession
+    if (medocInstallKind(pathMedoc, remoteSession) == MedocInstallKind::Local
         && IF_Run_Prog(QStringLiteral("M.E.DOC IS"))) {
         if (!autoCloseTicked) {
             ui.showMyDialog(lng.lngWarning, lng.lngCloseMedoc, DialogKind::Confirmation, buttonBit(DialogButton::OK));

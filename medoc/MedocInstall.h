@@ -6,7 +6,6 @@
 class Interaction;
 struct LanguageTable;
 class MedocDatabase;
-struct MedocLink;
 
 // Where M.E.Doc and its database are, told by the exact file name of Path_Medoc.
 enum class MedocInstallKind {
@@ -36,32 +35,7 @@ inline constexpr auto medocDefaultPort = "/3050";
 
 QString GetComputerNameText();
 
-bool isRemoteSession(const MedocLink &link);
-
-void reloadDatabaseKeys(MedocLink &link);
-// Writes Medoc_baza and Medoc_server of link.connect into the firm's section. A failed write is
-// reported to the user (general error report) and gives false; memory keeps the values.
-bool saveDatabaseKeys(const MedocLink &link);
-
-void DetectMedocDatabase(MedocLink &link);
-void RecoverDatabaseLink(MedocLink &link);
-
-// Whether direct database work may go on.
-enum class DatabaseGate {
-    Open,      // no M.E.Doc window and the database answers
-    Blocked,   // an M.E.Doc window is open or the database cannot be reached (each with its message)
-    Cancelled, // the database cannot be reached and the user chose to stop waiting
-};
-
-// Blocked while direct database work must wait. The message about an unreachable database
-// offers Retry and Cancel; Cancel gives Cancelled.
-DatabaseGate MedocBlocksDatabase(MedocLink &link);
-
-// Asks MedocBlocksDatabase again after each second until the database is free. False when the
-// user cancelled the wait.
-bool WaitForDatabase(MedocLink &link);
-
-// Asks the last M.E.Doc window to close, then waits 10 s.
+// Asks the last M.E.Doc window to close, then waits Waits::medocCloseMs.
 void AutoCloseMedoc(Interaction &ui);
 
 // The settings window's connection test with the values being edited; changes no setting.

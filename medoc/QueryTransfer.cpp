@@ -5,6 +5,7 @@
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocFirm.h"
 #include "medoc/MedocInstall.h"
+#include "medoc/MedocLink.h"
 #include "medoc/PendingQueries.h"
 #include "medoc/StartMedoc.h"
 #include "platform/Automation.h"

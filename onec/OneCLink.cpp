@@ -7,6 +7,7 @@
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
+#include "ui/Waits.h"
 #include "ui/WindowSearch.h"
 
 #include <QElapsedTimer>
@@ -45,7 +46,7 @@ bool WaitFileFree(const QString &path, unsigned tries, Interaction &ui)
             return true;
         if (tries == 0 || attempt >= tries)
             return false;
-        ui.sleep(100);
+        ui.sleep(Waits::fileFreePauseMs);
     }
 }
 
@@ -152,7 +153,7 @@ PostInnOutcome PostINN1C(const QList<OneC::InnRow> &rows, const OneCContext &c, 
     // The host ends with the script (wine) or at once (the shell); the result file is complete
     // when the script has closed it.
     for (;;) {
-        if (c.host.wait(10) && WaitFileFree(files.result, 10, c.ui))
+        if (c.host.wait(Waits::scriptHostPollMs) && WaitFileFree(files.result, Waits::resultFileTries, c.ui))
             break;
         c.ui.processEvents();
         if (c.ui.cancelRequested()) {
@@ -167,7 +168,7 @@ PostInnOutcome PostINN1C(const QList<OneC::InnRow> &rows, const OneCContext &c, 
             inform(c, c.lng.lngWarning, c.lng.lngOneCNoAnswer, DialogKind::Warning);
             return outcome;
         }
-        c.ui.sleep(10);
+        c.ui.sleep(Waits::scriptHostPollMs);
     }
     QFile result(files.result);
     QStringList answer;

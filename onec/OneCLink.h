@@ -2,6 +2,7 @@
 
 #include "core/SelectDokum.h"
 #include "onec/OneCScripts.h"
+#include "ui/Waits.h"
 
 #include <QString>
 
@@ -22,7 +23,7 @@ struct OneCContext
 };
 
 // True once path exists and can be opened for reading and writing with no sharing (so not while
-// another program holds it open), trying tries + 1 times 100 ms apart (one try when tries is 0).
+// another program holds it open), trying tries + 1 times Waits::fileFreePauseMs apart (one try when tries is 0).
 bool WaitFileFree(const QString &path, unsigned tries, Interaction &ui);
 
 // The running-1C rule: for a 7.7 kind, an open window titled "1С:Предприятие" stops the
@@ -34,7 +35,7 @@ bool may1CRun(const OneCContext &c, bool hideMarquee);
 // timeoutMs, or when the user cancels the busy indicator: the script is ended, the user told, and
 // no rows are added.
 void SelectDokum1C(const QString &kindText, const QString &startDate, const QString &endDate, TSelectDokum &rows,
-                   const OneCContext &c, int timeoutMs = 600000);
+                   const OneCContext &c, int timeoutMs = Waits::oneCReadTimeoutMs);
 
 // Outcome of an INN write, shown to the user by PostINN1C.
 struct PostInnOutcome
@@ -46,4 +47,4 @@ struct PostInnOutcome
 
 // Writes the INN of each row into 1C's counterparty directory and tells the user the outcome.
 // The wait for the script ends after timeoutMs, or when the user cancels the busy indicator.
-PostInnOutcome PostINN1C(const QList<OneC::InnRow> &rows, const OneCContext &c, int timeoutMs = 120000);
+PostInnOutcome PostINN1C(const QList<OneC::InnRow> &rows, const OneCContext &c, int timeoutMs = Waits::postInnTimeoutMs);

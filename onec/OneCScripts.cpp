@@ -147,7 +147,9 @@ QString scriptString(const QString &value, const QString &what, const LanguageTa
     return quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
 }
 
-QStringList connectLines(const TConnect &firm, const LanguageTable &lng)
+namespace {
+
+QStringList connectionLinesOf(const TConnect &firm, const LanguageTable &lng)
 {
     const ConnectionKind *k = connectionKind(firm.Typ_1C);
     if (!k)
@@ -183,20 +185,27 @@ QStringList connectLines(const TConnect &firm, const LanguageTable &lng)
     return {};
 }
 
+} // namespace
+
+void AddConnect1C(QStringList &lines, const TConnect &firm, const LanguageTable &lng)
+{
+    lines << connectionLinesOf(firm, lng);
+}
+
 QString GetConnect1C(const TConnect &firm, const LanguageTable &lng)
 {
     QString text;
-    for (const QString &line : connectLines(firm, lng))
+    for (const QString &line : connectionLinesOf(firm, lng))
         text += line + QStringLiteral("\r\n");
     return text;
 }
 
-QStringList fileHeaderLines(const QString &workFolder, const LanguageTable &lng)
+void AddFileHeader1C(QStringList &lines, const QString &workFolder, const LanguageTable &lng)
 {
-    return {QStringLiteral("Dim fso, tf"),
-            QStringLiteral("Set fso = CreateObject(\"Scripting.FileSystemObject\")"),
-            QStringLiteral("Set tf = fso.CreateTextFile(\"") + scriptString(workFolder, workFolder, lng)
-                + QStringLiteral("\\base_temp.txt\", True)")};
+    lines << QStringLiteral("Dim fso, tf")
+          << QStringLiteral("Set fso = CreateObject(\"Scripting.FileSystemObject\")")
+          << QStringLiteral("Set tf = fso.CreateTextFile(\"") + scriptString(workFolder, workFolder, lng)
+                 + QStringLiteral("\\base_temp.txt\", True)");
 }
 
 int documentKindIndex(const QString &kindText, const LanguageTable &lng)
@@ -221,7 +230,7 @@ QStringList selectScriptLines(const TConnect &firm, int kindIndex, const QString
                                                                                : nullptr;
     QStringList lines{QStringLiteral("Function Square(DateStart, DateEnd)"),
                       QStringLiteral("On Error Resume Next")};
-    lines << connectLines(firm, lng);
+    AddConnect1C(lines, firm, lng);
     appendErrorCheck(lines, true);
 
     if (Is1C77(firm.Typ_1C)) {
@@ -336,9 +345,10 @@ QString innValue(const InnRow &row)
 QStringList postInnScriptLines(const TConnect &firm, const QString &workFolder,
                                const QList<InnRow> &rows, const LanguageTable &lng)
 {
-    QStringList lines = fileHeaderLines(workFolder, lng);
+    QStringList lines;
+    AddFileHeader1C(lines, workFolder, lng);
     lines << QStringLiteral("On Error Resume Next");
-    lines << connectLines(firm, lng);
+    AddConnect1C(lines, firm, lng);
     appendErrorCheck(lines, true);
     const bool v77 = Is1C77(firm.Typ_1C);
     lines << QStringLiteral("written = 0");

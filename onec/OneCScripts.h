@@ -29,12 +29,13 @@ QString progIdOf(const QString &typ1C);
 // is refused with a TamblinError naming `what` (a setting or a grid row).
 QString scriptString(const QString &value, const QString &what, const LanguageTable &lng);
 
-// Line 1 and line 2 of the firm's kind; nothing for a value that names no kind.
-QStringList connectLines(const TConnect &firm, const LanguageTable &lng);
+// Appends line 1 and line 2 of the firm's kind to lines; nothing for a value that names no kind.
+void AddConnect1C(QStringList &lines, const TConnect &firm, const LanguageTable &lng);
 // The connection lines as one text, each line ended by CR LF.
 QString GetConnect1C(const TConnect &firm, const LanguageTable &lng);
-// The three lines that open base_temp.txt in workFolder (as the script host sees the folder).
-QStringList fileHeaderLines(const QString &workFolder, const LanguageTable &lng);
+// Appends the three lines that open base_temp.txt in workFolder (as the script host sees the
+// folder) to lines.
+void AddFileHeader1C(QStringList &lines, const QString &workFolder, const LanguageTable &lng);
 
 // The ten document kinds of the selection window, in list order (five outgoing, five incoming).
 constexpr int DocumentKindCount = 10;

@@ -7,6 +7,7 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsSave.h"
 #include "settings/SettingsTable.h"
+#include "settings/StateFields.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -101,39 +102,42 @@ bool OneCConfigured(const TConnect &c)
     return !c.Typ_1C.isEmpty() && c.Typ_1C != QStringLiteral("не использовать");
 }
 
+namespace {
+
+const StateFields<SelectionWindowState> &selectionWindowFields()
+{
+    static const StateFields<SelectionWindowState> fields{
+        bindList(&SelectionWindowState::sg1ColWidths, Keys::selectionColWidths),
+        bindField(&SelectionWindowState::cb1Text, Keys::selectionCb1Text),
+        bindField(&SelectionWindowState::cb1ItemIndex, Keys::selectionCb1ItemIndex),
+        bindField(&SelectionWindowState::sbMedDown, Keys::selectionSbMedDown),
+        bindField(&SelectionWindowState::sb1CDown, Keys::selectionSb1CDown),
+        bindField(&SelectionWindowState::buttonModeDown, Keys::selectionButtonModeDown),
+        bindField(&SelectionWindowState::startDate, Keys::selectionStartDate),
+        bindField(&SelectionWindowState::finishDate, Keys::selectionFinishDate),
+    };
+    return fields;
+}
+
+} // namespace
+
 SelectionWindowState ReadSelectionWindowState(const IniFile &ini, int columns)
 {
     SelectionWindowState s;
-    s.sg1ColWidths = QList<int>(columns, 80);
+    s.sg1ColWidths = QList<int>(columns, Keys::selectionColWidths.def);
     const std::optional<QRect> geometry = readWindowGeometry(ini, Keys::formLoadFromIS);
     if (!geometry)
         return s;
     s.geometrySaved = true;
     s.geometry = *geometry;
-    for (int i = 0; i < columns; ++i)
-        s.sg1ColWidths[i] = readSetting(ini, Keys::selectionColWidths.at(i));
-    s.cb1Text = readSetting(ini, Keys::selectionCb1Text);
-    s.cb1ItemIndex = readSetting(ini, Keys::selectionCb1ItemIndex);
-    s.sbMedDown = readSetting(ini, Keys::selectionSbMedDown);
-    s.sb1CDown = readSetting(ini, Keys::selectionSb1CDown);
-    s.buttonModeDown = readSetting(ini, Keys::selectionButtonModeDown);
-    s.startDate = readSetting(ini, Keys::selectionStartDate);
-    s.finishDate = readSetting(ini, Keys::selectionFinishDate);
+    readFields(ini, s, selectionWindowFields());
     return s;
 }
 
 void WriteSelectionWindowState(IniFile &ini, const SelectionWindowState &s)
 {
     writeWindowGeometry(ini, Keys::formLoadFromIS, s.geometry);
-    for (int i = 0; i < s.sg1ColWidths.size(); ++i)
-        writeSetting(ini, Keys::selectionColWidths.at(i), s.sg1ColWidths.at(i));
-    writeSetting(ini, Keys::selectionCb1Text, s.cb1Text);
-    writeSetting(ini, Keys::selectionCb1ItemIndex, s.cb1ItemIndex);
-    writeSetting(ini, Keys::selectionSbMedDown, s.sbMedDown);
-    writeSetting(ini, Keys::selectionSb1CDown, s.sb1CDown);
-    writeSetting(ini, Keys::selectionButtonModeDown, s.buttonModeDown);
-    writeSetting(ini, Keys::selectionStartDate, s.startDate);
-    writeSetting(ini, Keys::selectionFinishDate, s.finishDate);
+    writeFields(ini, s, selectionWindowFields());
 }
 
 void SaveSelectionWindowState(const QString &programFolder, const SelectionWindowState &state,

@@ -33,7 +33,7 @@ SheetCells readWhilePumping(SpreadsheetApp app, const QString &fileName, const Q
         }
     }));
     worker->start();
-    while (!worker->wait(QDeadlineTimer(PumpIntervalMs)))
+    while (!worker->wait(QDeadlineTimer(Waits::pumpIntervalMs)))
         ui.processEvents();
     if (failure)
         std::rethrow_exception(failure);

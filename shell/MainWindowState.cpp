@@ -2,21 +2,27 @@
 
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
+#include "settings/StateFields.h"
 
 namespace {
-QList<int> readWidths(const IniFile &ini, const SettingKey<int> &k, int columns)
+
+// What the window writes back; "AvtoNomno" and "Language" belong to [Form1] and are read only.
+const StateFields<MainWindowState> &mainWindowFields()
 {
-    QList<int> widths;
-    for (int i = 0; i < columns; ++i)
-        widths.append(readSetting(ini, k.at(i)));
-    return widths;
+    static const StateFields<MainWindowState> fields{
+        bindField(&MainWindowState::noDebug, Keys::noDebug),
+        bindList(&MainWindowState::sg1ColWidths, Keys::sg1ColWidths),
+        bindList(&MainWindowState::sg2ColWidths, Keys::sg2ColWidths),
+        bindField(&MainWindowState::firmName, Keys::firmName),
+        bindField(&MainWindowState::selectMons, Keys::selectMons),
+        bindField(&MainWindowState::startDate, Keys::startDate),
+        bindField(&MainWindowState::finishDate, Keys::finishDate),
+        bindField(&MainWindowState::rb1, Keys::rb1),
+        bindField(&MainWindowState::rb2, Keys::rb2),
+    };
+    return fields;
 }
 
-void writeWidths(IniFile &ini, const SettingKey<int> &k, const QList<int> &widths)
-{
-    for (int i = 0; i < widths.size(); ++i)
-        writeSetting(ini, k.at(i), widths.at(i));
-}
 } // namespace
 
 MainWindowState readMainWindowState(const IniFile &ini, int sg1Columns, int sg2Columns)
@@ -30,19 +36,11 @@ MainWindowState readMainWindowState(const IniFile &ini, int sg1Columns, int sg2C
 
     s.geometrySaved = true;
     s.geometry = *geometry;
-    s.noDebug = readSetting(ini, Keys::noDebug);
-    s.sg1ColWidths = readWidths(ini, Keys::sg1ColWidths, sg1Columns);
-    s.sg2ColWidths = readWidths(ini, Keys::sg2ColWidths, sg2Columns);
-    s.firmName = readSetting(ini, Keys::firmName);
+    readFields(ini, s, mainWindowFields());
     if (s.firmName.isEmpty())
         s.firmName = readSetting(ini, Keys::firmNameDefault);
     s.avtoNomno = readSetting(ini, Keys::avtoNomno);
-    s.startDate = readSetting(ini, Keys::startDate);
-    s.finishDate = readSetting(ini, Keys::finishDate);
-    s.rb1 = readSetting(ini, Keys::rb1);
-    s.rb2 = readSetting(ini, Keys::rb2);
     s.language = readSetting(ini, Keys::language);
-    s.selectMons = readSetting(ini, Keys::selectMons);
     return s;
 }
 
@@ -54,15 +52,7 @@ void writeMainWindowState(IniFile &ini, const MainWindowState &s)
         writeWindowGeometry(ini, Keys::formGovQry, s.geometry);
         writeSetting(ini, Keys::fullScreen, false);
     }
-    writeSetting(ini, Keys::noDebug, s.noDebug);
-    writeWidths(ini, Keys::sg1ColWidths, s.sg1ColWidths);
-    writeWidths(ini, Keys::sg2ColWidths, s.sg2ColWidths);
-    writeSetting(ini, Keys::firmName, s.firmName);
-    writeSetting(ini, Keys::selectMons, s.selectMons);
-    writeSetting(ini, Keys::startDate, s.startDate);
-    writeSetting(ini, Keys::finishDate, s.finishDate);
-    writeSetting(ini, Keys::rb1, s.rb1);
-    writeSetting(ini, Keys::rb2, s.rb2);
+    writeFields(ini, s, mainWindowFields());
 }
 
 QStringList yearList(int currentYear)

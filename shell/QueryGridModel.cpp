@@ -3,8 +3,6 @@
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 
-#include <QColor>
-
 namespace {
 
 constexpr int EdrpouColumn = 0;
@@ -34,29 +32,6 @@ QList<int> QueryGridModel::textRoles() const
     return StringGridModel::textRoles() << CodeCellRoles();
 }
 
-QList<int> CodeCellRoles()
-{
-    return {CodeProblemRole, Qt::ForegroundRole, Qt::BackgroundRole, Qt::ToolTipRole};
-}
-
-QVariant CodeCellData(CodeColumn column, CodeProblem problem, int role, const LanguageTable &lang)
-{
-    if (role == CodeProblemRole)
-        return int(problem);
-    if (problem == CodeProblem::None)
-        return {};
-    switch (role) {
-    case Qt::ForegroundRole:
-        return QColor(190, 0, 0);
-    case Qt::BackgroundRole:
-        return QColor(255, 215, 215);
-    case Qt::ToolTipRole:
-        return CodeProblemHint(column, problem, lang);
-    default:
-        return {};
-    }
-}
-
 CodeProblem QueryCellProblem(const StringGridModel &grid, int row, int column)
 {
     if (column == EdrpouColumn)
@@ -64,19 +39,6 @@ CodeProblem QueryCellProblem(const StringGridModel &grid, int row, int column)
     if (column == InnColumn)
         return CheckCode(CodeColumn::Inn, grid.cell(row, column));
     return CodeProblem::None;
-}
-
-QString CodeProblemHint(CodeColumn column, CodeProblem problem, const LanguageTable &lang)
-{
-    switch (problem) {
-    case CodeProblem::None:
-        return {};
-    case CodeProblem::WrongLength:
-        return column == CodeColumn::Inn ? lang.lngCodeWrongLengthInn : lang.lngCodeWrongLengthEdrpou;
-    case CodeProblem::WrongCheckDigit:
-        return lang.lngCodeWrongCheckDigit;
-    }
-    return {};
 }
 
 QString CodeProblemHint(int column, CodeProblem problem, const LanguageTable &lang)

@@ -54,7 +54,7 @@ void loadkg1(StringGridModel &grid, const QList<QueryRow> &loadedRows, Interacti
     QList<QStringList> batch;
     for (const QueryRow &row : rows) {
         batch.append(toCells(row));
-        if (sincePump.elapsed() >= PumpIntervalMs) {
+        if (sincePump.elapsed() >= Waits::pumpIntervalMs) {
             grid.appendRows(batch);
             batch.clear();
             pumpWhenDue(sincePump, ui);

@@ -72,7 +72,10 @@ void forEachFileLine(const QString &fileName, const LanguageTable &lng, Interact
     QElapsedTimer sincePump; // not started: the first line is followed by a pump
     for (qsizetype from = 0; from < bytes.size();) {
         const qsizetype to = chunkEnd(bytes, from);
-        const QString text = CodePage::toUnicode(bytes.sliced(from, to - from));
+        // A later piece is decoded from the line break before it, so bytes that look like a byte
+        // order mark at its start stay text, as they do anywhere else in the file.
+        const qsizetype lead = from > 0 ? 1 : 0;
+        const QString text = CodePage::toUnicode(bytes.sliced(from - lead, to - from + lead)).mid(lead);
         pumpWhenDue(sincePump, ui);
         forEachLine(text, [&](QStringView line) {
             onLine(line);

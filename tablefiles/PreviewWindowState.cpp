@@ -4,11 +4,22 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsSave.h"
 #include "settings/SettingsTable.h"
+#include "settings/StateFields.h"
 
 namespace {
 const QString &section = Keys::formPreViewXLSGovQry;
 constexpr int savedColumns = 6;
+
+const StateFields<PreviewWindowState> &previewWindowFields()
+{
+    static const StateFields<PreviewWindowState> fields{
+        bindList(&PreviewWindowState::colWidths, Keys::previewColWidths),
+        bindField(&PreviewWindowState::startRow, Keys::previewStartRow),
+        bindField(&PreviewWindowState::startCol, Keys::previewStartCol),
+    };
+    return fields;
 }
+} // namespace
 
 PreviewWindowState ReadPreviewWindowState(const IniFile &ini)
 {
@@ -19,10 +30,8 @@ PreviewWindowState ReadPreviewWindowState(const IniFile &ini)
     s.geometry = QRect(ini.readInteger(section, Keys::left.key, 0), readSetting(ini, Keys::top, section),
                        readSetting(ini, Keys::width, section), readSetting(ini, Keys::height, section));
     s.fullScreen = readSetting(ini, Keys::previewFullScreen);
-    for (int c = 0; c < savedColumns; ++c)
-        s.colWidths.append(readSetting(ini, Keys::previewColWidths.at(c)));
-    s.startRow = readSetting(ini, Keys::previewStartRow);
-    s.startCol = readSetting(ini, Keys::previewStartCol);
+    s.colWidths = QList<int>(savedColumns, Keys::previewColWidths.def);
+    readFields(ini, s, previewWindowFields());
     return s;
 }
 
@@ -31,10 +40,10 @@ void WritePreviewWindowState(IniFile &ini, const PreviewWindowState &s)
     writeSetting(ini, Keys::previewFullScreen, s.fullScreen);
     if (!s.fullScreen)
         writeWindowGeometry(ini, section, s.geometry);
-    for (int c = 0; c < savedColumns && c < s.colWidths.size(); ++c)
-        writeSetting(ini, Keys::previewColWidths.at(c), s.colWidths.at(c));
-    writeSetting(ini, Keys::previewStartRow, s.startRow);
-    writeSetting(ini, Keys::previewStartCol, s.startCol);
+    PreviewWindowState saved = s;
+    if (saved.colWidths.size() > savedColumns)
+        saved.colWidths.resize(savedColumns);
+    writeFields(ini, saved, previewWindowFields());
 }
 
 PreviewWindowState LoadPreviewWindowState(const QString &programFolder)

@@ -3,6 +3,7 @@
 
 #include "platform/Automation.h"
 #include "platform/TamblinError.h"
+#include "tablefiles/OfficeConstants.h"
 #include "tablefiles/ScratchFiles.h"
 #include "tablefiles/SpreadsheetSession.h"
 #include "ui/LanguageTable.h"
@@ -226,8 +227,7 @@ SheetCells readThroughLibreOffice(const QString &fileName, const QString &scratc
     doc->callObject(QStringLiteral("getCurrentController"))->call(QStringLiteral("setActiveSheet"), {Automation::fromObject(sheet)});
     const QString work = ScratchFiles::newName(scratchFolder, QStringLiteral("sheet"), QStringLiteral(".csv"));
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
-    office.store(doc, work, QStringLiteral("Text - txt - csv (StarCalc)"),
-                 QStringLiteral("44,34,76,1,,0,false,true,true"));
+    office.store(doc, work, QString::fromLatin1(Calc::filterCsv), QString::fromLatin1(Calc::csvUtf8AsShown));
     FillSheetFromFile(result, work, QStringConverter::Utf8, QLatin1Char(','));
     return result;
 }
@@ -254,14 +254,14 @@ SheetCells readThroughExcel(const QString &fileName, const QString &scratchFolde
         }
     });
     const AutomationPtr sheet = book->callObject(QStringLiteral("Worksheets"), {1});
-    const AutomationPtr last = sheet->getObject(QStringLiteral("Cells"))->callObject(QStringLiteral("SpecialCells"), {11});
+    const AutomationPtr last = sheet->getObject(QStringLiteral("Cells"))->callObject(QStringLiteral("SpecialCells"), {Excel::xlCellTypeLastCell});
     SheetCells result;
     result.resize(last->get(QStringLiteral("Row")).toInt(), last->get(QStringLiteral("Column")).toInt());
-    // Unicode text (42) holds every cell as displayed; tab-separated, quoted like CSV.
+    // Unicode text holds every cell as displayed; tab-separated, quoted like CSV.
     sheet->call(QStringLiteral("Activate"));
     const QString work = ScratchFiles::newName(scratchFolder, QStringLiteral("sheet"), QStringLiteral(".txt"));
     const auto remove = qScopeGuard([&] { QFile::remove(work); });
-    book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(work), 42});
+    book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(work), Excel::xlUnicodeText});
     // A cell holding a tab, a quote or a line break comes quoted, its quotes doubled; the
     // decoder drops the byte order mark in front.
     FillSheetFromFile(result, work, QStringConverter::Utf16LE, QLatin1Char('\t'));

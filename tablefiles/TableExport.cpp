@@ -1,12 +1,12 @@
 #include "tablefiles/TableExport.h"
 
-
 #include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
 #include "settings/DialogFolders.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
+#include "tablefiles/OfficeConstants.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/ScratchFiles.h"
 #include "tablefiles/SpreadsheetSession.h"
@@ -120,19 +120,18 @@ void writeThroughLibreOffice(const ExportTable &table, const QString &work, Expo
     const AutomationPtr range = sheet->callObject(QStringLiteral("getCellRangeByPosition"), {1, 2, right, bottom});
     range->call(QStringLiteral("setDataArray"), {block(table)});
     const AutomationPtr border = office.record(QStringLiteral("com.sun.star.table.BorderLine"));
-    border->set(QStringLiteral("OuterLineWidth"), 2);
+    border->set(QStringLiteral("OuterLineWidth"), Calc::thinLineWidth);
     for (const char *side : {"TopBorder", "BottomBorder", "LeftBorder", "RightBorder"})
         range->set(QString::fromLatin1(side), Automation::fromObject(border));
     const AutomationPtr header = sheet->callObject(QStringLiteral("getCellRangeByPosition"), {1, 2, right, 2});
-    header->set(QStringLiteral("CharWeight"), 150.0);
+    header->set(QStringLiteral("CharWeight"), Calc::fontWeightBold);
     range->callObject(QStringLiteral("getColumns"))->set(QStringLiteral("OptimalWidth"), true);
-    QString filter;
-    switch (format) {
-    case ExportFormat::Xls: filter = QStringLiteral("MS Excel 97"); break;
-    case ExportFormat::Xlsx: filter = QStringLiteral("Calc MS Excel 2007 XML"); break;
-    default: filter = QStringLiteral("calc8"); break;
-    }
-    office.store(doc, work, filter);
+    const char *filter = Calc::filterOds;
+    if (format == ExportFormat::Xls)
+        filter = Calc::filterXls;
+    else if (format == ExportFormat::Xlsx)
+        filter = Calc::filterXlsx;
+    office.store(doc, work, QString::fromLatin1(filter));
 }
 
 void writeThroughExcel(const ExportTable &table, const QString &work, ExportFormat format, const LanguageTable &lng)
@@ -164,21 +163,22 @@ void writeThroughExcel(const ExportTable &table, const QString &work, ExportForm
         const AutomationPtr headerRow = range->callObject(QStringLiteral("Rows"), {1});
         headerRow->getObject(QStringLiteral("Font"))->set(QStringLiteral("Bold"), true);
         const AutomationPtr headerBorders = headerRow->getObject(QStringLiteral("Borders"));
-        headerBorders->set(QStringLiteral("LineStyle"), 1);
-        headerBorders->set(QStringLiteral("Weight"), -4138);
+        headerBorders->set(QStringLiteral("LineStyle"), Excel::xlContinuous);
+        headerBorders->set(QStringLiteral("Weight"), Excel::xlMedium);
         if (table.rowCount() > 1) {
             const AutomationPtr body = excel->callObject(QStringLiteral("Intersect"),
                                                          {Automation::fromObject(range), range->call(QStringLiteral("Offset"), {1, 0})});
             const AutomationPtr bodyBorders = body->getObject(QStringLiteral("Borders"));
-            bodyBorders->set(QStringLiteral("LineStyle"), 1);
-            bodyBorders->set(QStringLiteral("Weight"), 2);
+            bodyBorders->set(QStringLiteral("LineStyle"), Excel::xlContinuous);
+            bodyBorders->set(QStringLiteral("Weight"), Excel::xlThin);
         }
         range->getObject(QStringLiteral("Columns"))->call(QStringLiteral("AutoFit"));
     }
     excel->set(QStringLiteral("DisplayAlerts"), false);
     const auto alerts = qScopeGuard([&] { excel->set(QStringLiteral("DisplayAlerts"), true); });
-    // 56 the 97-2003 workbook, 51 the 2007 one: the content matches the chosen extension.
-    book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(work), format == ExportFormat::Xlsx ? 51 : 56});
+    // The content matches the chosen extension.
+    book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(work),
+                                          format == ExportFormat::Xlsx ? Excel::xlOpenXMLWorkbook : Excel::xlExcel8});
 }
 
 }

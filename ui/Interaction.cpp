@@ -8,7 +8,7 @@
 
 bool pumpWhenDue(QElapsedTimer &sincePump, Interaction &ui)
 {
-    if (sincePump.isValid() && sincePump.elapsed() < PumpIntervalMs)
+    if (sincePump.isValid() && sincePump.elapsed() < Waits::pumpIntervalMs)
         return false;
     ui.processEvents();
     sincePump.start();

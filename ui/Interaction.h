@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Waits.h"
+
 #include <QFlags>
 #include <QString>
 
@@ -53,11 +55,7 @@ public:
     }
 };
 
-// Long loops pass through the event loop at most this often instead of after every row:
-// the window stays responsive while the cost of pumping stays negligible.
-constexpr int PumpIntervalMs = 20;
-
-// Lets ui process events when sincePump is not started or PumpIntervalMs have passed since
+// Lets ui process events when sincePump is not started or Waits::pumpIntervalMs have passed since
 // it was, then restarts it. Returns whether it pumped.
 bool pumpWhenDue(QElapsedTimer &sincePump, Interaction &ui);
 

@@ -3,17 +3,18 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 class TFormScanPort;
 struct SessionContext;
 
+namespace Ui {
+class FormInputPathFBBase;
+}
+
 // The server path window: the user confirms or corrects the database path as the server sees
 // it and the Firebird port. It edits Medoc_baza and Medoc_server in memory only; storing them
-// is the caller's business.
+// is the caller's business. The layout is TFormInputPathFBBase.ui.
 class TFormInputPathFBBase : public QDialog
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     // scanner: the port scanner window it opens; nullptr makes one of its own.
     explicit TFormInputPathFBBase(SessionContext &ctx, TFormScanPort *scanner = nullptr,
                                   QWidget *parent = nullptr);
+    ~TFormInputPathFBBase() override;
 
     TFormScanPort *scanPortWindow() const { return m_scanner; }
 
@@ -44,16 +46,6 @@ private:
 
     SessionContext &m_ctx;
     TFormScanPort *m_scanner;
-    QLabel *m_label1;
-    QLabel *m_label3;
-    QLineEdit *m_edit1;
-    QLabel *m_label4;
-    QLineEdit *m_edit2;
-    QLabel *m_label2;
-    QSpinBox *m_spinEdit1;
-    QPushButton *m_button2;
-    QLineEdit *m_edit3;
-    QPushButton *m_button3;
-    QPushButton *m_button1;
+    std::unique_ptr<Ui::FormInputPathFBBase> ui;
     bool m_closed = true;
 };

@@ -5,7 +5,7 @@
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "shell/AppContext.h"
-#include "shell/QueryGridModel.h"
+#include "ui/CodeCellData.h"
 #include "ui/Interaction.h"
 
 #include "ui_TFormLoadFromIS.h"

@@ -12,116 +12,48 @@
 #include "settings/forms/WindowGeometry.h"
 #include "ui/Interaction.h"
 #include "ui/ShortcutMaker.h"
+#include "ui_TFormSetting.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 const QString GeometrySection = QStringLiteral("FormSetting");
+}
 
-QFrame *panel(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-}
+TFormSetting::~TFormSetting() = default;
 
 TFormSetting::TFormSetting(SessionContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx)
+    , ui(std::make_unique<Ui::FormSetting>())
 {
-    setObjectName(QStringLiteral("FormSetting"));
+    ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    QFrame *top = panel(this);
-    m_button4 = new QPushButton(top);
-    m_button4->setObjectName(QStringLiteral("Button4"));
-    m_button5 = new QPushButton(top);
-    m_button5->setObjectName(QStringLiteral("Button5"));
-    auto *topLayout = new QVBoxLayout(top);
-    topLayout->addWidget(m_button4);
-    topLayout->addWidget(m_button5);
-
-    QFrame *middle = panel(this);
-    m_label1 = new QLabel(middle);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_edit1 = new QLineEdit(middle);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_speedButton1 = new QToolButton(middle);
-    m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    m_speedButton1->setText(QStringLiteral("..."));
-    m_label2 = new QLabel(middle);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_edit2 = new QLineEdit(middle);
-    m_edit2->setObjectName(QStringLiteral("Edit2"));
-    m_speedButton2 = new QToolButton(middle);
-    m_speedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    m_speedButton2->setText(QStringLiteral("..."));
-    m_button3 = new QPushButton(middle);
-    m_button3->setObjectName(QStringLiteral("Button3"));
-    m_chB1 = new QCheckBox(middle);
-    m_chB1->setObjectName(QStringLiteral("ChB1"));
-    auto *middleLayout = new QGridLayout(middle);
-    middleLayout->addWidget(m_label1, 0, 0);
-    middleLayout->addWidget(m_edit1, 0, 1);
-    middleLayout->addWidget(m_speedButton1, 0, 2);
-    middleLayout->addWidget(m_label2, 1, 0);
-    middleLayout->addWidget(m_edit2, 1, 1);
-    middleLayout->addWidget(m_speedButton2, 1, 2);
-    middleLayout->addWidget(m_chB1, 2, 0, 1, 2);
-    middleLayout->addWidget(m_button3, 2, 2);
-    middleLayout->setColumnStretch(1, 1);
-
-    QFrame *bottom = panel(this);
-    m_button6 = new QPushButton(bottom);
-    m_button6->setObjectName(QStringLiteral("Button6"));
-    m_button2 = new QPushButton(bottom);
-    m_button2->setObjectName(QStringLiteral("Button2"));
-    m_button1 = new QPushButton(bottom);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    auto *bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->addWidget(m_button6);
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(m_button2);
-    bottomLayout->addWidget(m_button1);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    root->addWidget(top);
-    root->addWidget(middle, 1);
-    root->addWidget(bottom);
-
-    resize(DesignedWidth, DesignedHeight);
-
-    connect(m_edit1, &QLineEdit::textEdited, this, [this] { m_edited = true; });
-    connect(m_edit2, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(ui->Edit2, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     // The handlers run through runReportingErrors: a failure is shown here and never leaves
     // through Qt's event delivery.
     const auto reported = [this](void (TFormSetting::*handler)()) {
         return [this, handler] { runReportingErrors(m_ctx.ui, m_ctx.lang, [&] { (this->*handler)(); }); };
     };
-    connect(m_edit1, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
-    connect(m_edit2, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
-    connect(m_speedButton1, &QToolButton::clicked, this, reported(&TFormSetting::SpeedButton1Click));
-    connect(m_speedButton2, &QToolButton::clicked, this, reported(&TFormSetting::SpeedButton2Click));
-    connect(m_chB1, &QCheckBox::stateChanged, this, reported(&TFormSetting::ChB1Change));
-    connect(m_button1, &QPushButton::clicked, this, reported(&TFormSetting::Button1Click));
-    connect(m_button2, &QPushButton::clicked, this, reported(&TFormSetting::Button2Click));
-    connect(m_button3, &QPushButton::clicked, this, reported(&TFormSetting::Button3Click));
-    connect(m_button4, &QPushButton::clicked, this, reported(&TFormSetting::Button4Click));
-    connect(m_button5, &QPushButton::clicked, this, reported(&TFormSetting::Button5Click));
-    connect(m_button6, &QPushButton::clicked, this, reported(&TFormSetting::Button6Click));
+    connect(ui->Edit1, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
+    connect(ui->Edit2, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, reported(&TFormSetting::SpeedButton1Click));
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, reported(&TFormSetting::SpeedButton2Click));
+    connect(ui->ChB1, &QCheckBox::stateChanged, this, reported(&TFormSetting::ChB1Change));
+    connect(ui->Button1, &QPushButton::clicked, this, reported(&TFormSetting::Button1Click));
+    connect(ui->Button2, &QPushButton::clicked, this, reported(&TFormSetting::Button2Click));
+    connect(ui->Button3, &QPushButton::clicked, this, reported(&TFormSetting::Button3Click));
+    connect(ui->Button4, &QPushButton::clicked, this, reported(&TFormSetting::Button4Click));
+    connect(ui->Button5, &QPushButton::clicked, this, reported(&TFormSetting::Button5Click));
+    connect(ui->Button6, &QPushButton::clicked, this, reported(&TFormSetting::Button6Click));
 }
 
 void TFormSetting::setRemoteSessionProbe(std::function<bool()> probe)
@@ -159,25 +91,25 @@ void TFormSetting::FormShow()
 
     m_changed = false;
     m_edited = false;
-    m_button2->setEnabled(false);
-    m_chB1->setEnabled(false);
-    m_edit2->setEnabled(true);
-    m_label2->setEnabled(true);
+    ui->Button2->setEnabled(false);
+    ui->ChB1->setEnabled(false);
+    ui->Edit2->setEnabled(true);
+    ui->Label2->setEnabled(true);
 
     const LanguageTable &lng = m_ctx.lang;
     const TConnect &c = m_ctx.Connect;
     setWindowTitle(lng.lngSettingsForFirm + m_ctx.firmName + QLatin1Char('"')
                    + lng.lngEdrpouSeparator + c.EDRPOU + lng.lngBranchSeparator + c.Filiya_Medoc);
 
-    m_button1->setText(lng.lngCloseButton);
-    m_label2->setText(lng.lngServer);
-    m_button3->setText(lng.lngTest);
-    m_button6->setText(lng.lngReset);
-    m_button2->setText(lng.lngSaveButton);
-    m_label1->setText(lng.lngDbFile);
-    m_chB1->setText(lng.lngAutoCloseMedoc);
-    m_button4->setText(lng.lngDesktopShortcut);
-    m_button5->setText(lng.lngStartMenuShortcut);
+    ui->Button1->setText(lng.lngCloseButton);
+    ui->Label2->setText(lng.lngServer);
+    ui->Button3->setText(lng.lngTest);
+    ui->Button6->setText(lng.lngReset);
+    ui->Button2->setText(lng.lngSaveButton);
+    ui->Label1->setText(lng.lngDbFile);
+    ui->ChB1->setText(lng.lngAutoCloseMedoc);
+    ui->Button4->setText(lng.lngDesktopShortcut);
+    ui->Button5->setText(lng.lngStartMenuShortcut);
 
     if (c.Medoc_baza.isEmpty()) {
         defaul_set();
@@ -186,24 +118,24 @@ void TFormSetting::FormShow()
     switch (installKind()) {
     case Kind::NetworkClient:
         setNetworkHints();
-        m_edit1->setText(c.Medoc_baza);
-        m_edit2->setText(c.Medoc_server);
+        ui->Edit1->setText(c.Medoc_baza);
+        ui->Edit2->setText(c.Medoc_server);
         break;
     case Kind::Local:
-        m_edit1->setToolTip(QString());
-        m_edit2->setToolTip(lng.lngHintLocalServer);
-        m_edit1->setText(c.Medoc_baza);
-        m_edit2->setText(c.Medoc_server);
-        m_chB1->setEnabled(true);
+        ui->Edit1->setToolTip(QString());
+        ui->Edit2->setToolTip(lng.lngHintLocalServer);
+        ui->Edit1->setText(c.Medoc_baza);
+        ui->Edit2->setText(c.Medoc_server);
+        ui->ChB1->setEnabled(true);
         // The mark first, so the change handler sees no difference.
         m_autoCloseMark = c.AutoCloseMedoc ? 1 : 0;
-        m_chB1->setChecked(c.AutoCloseMedoc);
+        ui->ChB1->setChecked(c.AutoCloseMedoc);
         break;
     case Kind::Station:
         setNetworkHints();
-        m_speedButton1->hide();
-        m_edit1->setText(c.Medoc_baza);
-        m_edit2->setText(c.Medoc_server);
+        ui->SpeedButton1->hide();
+        ui->Edit1->setText(c.Medoc_baza);
+        ui->Edit2->setText(c.Medoc_server);
         break;
     case Kind::Other:
         break;
@@ -212,14 +144,14 @@ void TFormSetting::FormShow()
 
 void TFormSetting::setNetworkHints()
 {
-    m_edit1->setToolTip(m_ctx.lang.lngHintServerDbFile);
-    m_edit2->setToolTip(m_ctx.lang.lngHintServer);
+    ui->Edit1->setToolTip(m_ctx.lang.lngHintServerDbFile);
+    ui->Edit2->setToolTip(m_ctx.lang.lngHintServer);
 }
 
 void TFormSetting::markChanged()
 {
     m_changed = true;
-    m_button2->setEnabled(true);
+    ui->Button2->setEnabled(true);
 }
 
 void TFormSetting::defaul_set()
@@ -228,21 +160,21 @@ void TFormSetting::defaul_set()
     switch (installKind()) {
     case Kind::NetworkClient:
         setNetworkHints();
-        m_edit1->setText(medocLocalDatabase(pathMedoc));
-        m_edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
-        m_chB1->setEnabled(false);
+        ui->Edit1->setText(medocLocalDatabase(pathMedoc));
+        ui->Edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
+        ui->ChB1->setEnabled(false);
         markChanged();
         break;
     case Kind::Local:
-        m_edit1->setToolTip(QString());
-        m_edit2->setToolTip(m_ctx.lang.lngHintLocalServer);
-        m_edit1->setText(medocLocalDatabase(pathMedoc));
-        m_chB1->setEnabled(true);
+        ui->Edit1->setToolTip(QString());
+        ui->Edit2->setToolTip(m_ctx.lang.lngHintLocalServer);
+        ui->Edit1->setText(medocLocalDatabase(pathMedoc));
+        ui->ChB1->setEnabled(true);
         markChanged();
         break;
     case Kind::Station:
         setNetworkHints();
-        m_speedButton1->hide();
+        ui->SpeedButton1->hide();
         break;
     case Kind::Other:
         break;
@@ -268,19 +200,19 @@ void TFormSetting::SpeedButton1Click()
                                             m_ctx.lang.lngOpenFile, m_ctx.lang.lngDbFileFilter, this);
     if (picked.isEmpty())
         return;
-    m_edit1->setText(QDir::toNativeSeparators(picked));
+    ui->Edit1->setText(QDir::toNativeSeparators(picked));
     markChanged();
 }
 
 void TFormSetting::SpeedButton2Click()
 {
     // Deliberately not a change: it only proposes this computer.
-    m_edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
+    ui->Edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
 }
 
 void TFormSetting::ChB1Change()
 {
-    const int state = m_chB1->isChecked() ? 1 : 0;
+    const int state = ui->ChB1->isChecked() ? 1 : 0;
     if (state != m_autoCloseMark) {
         m_autoCloseMark = AutoCloseChanged;
         markChanged();
@@ -289,17 +221,17 @@ void TFormSetting::ChB1Change()
 
 void TFormSetting::Button2Click()
 {
-    const bool autoClose = m_chB1->isChecked();
-    if (!SettingsWindowOps::saveDatabaseKeys(m_ctx.ProgramFolder, m_ctx.firmName, m_edit1->text(),
-                                             m_edit2->text(), autoClose)) {
+    const bool autoClose = ui->ChB1->isChecked();
+    if (!SettingsWindowOps::saveDatabaseKeys(m_ctx.ProgramFolder, m_ctx.firmName, ui->Edit1->text(),
+                                             ui->Edit2->text(), autoClose)) {
         // Nothing was written: the edits stay marked as unsaved.
         throw TamblinError(cannotWriteFileText(m_ctx.lang, firmSettingsPath(m_ctx.ProgramFolder)));
     }
-    m_ctx.Connect.Medoc_baza = m_edit1->text();
-    m_ctx.Connect.Medoc_server = m_edit2->text();
+    m_ctx.Connect.Medoc_baza = ui->Edit1->text();
+    m_ctx.Connect.Medoc_server = ui->Edit2->text();
     m_ctx.Connect.AutoCloseMedoc = autoClose;
     m_changed = false;
-    m_button2->setEnabled(false);
+    ui->Button2->setEnabled(false);
     m_autoCloseMark = autoClose ? 1 : 0;
 }
 
@@ -313,7 +245,7 @@ void TFormSetting::Button3Click()
     MedocDatabase database(m_ctx.settings.dbPassword);
     database.setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
     const bool remote = m_remoteSession ? m_remoteSession() : Desktop::isRemoteSession();
-    TestMedocConnection(m_ctx.Connect.Path_Medoc, m_edit1->text(), m_edit2->text(), m_chB1->isChecked(),
+    TestMedocConnection(m_ctx.Connect.Path_Medoc, ui->Edit1->text(), ui->Edit2->text(), ui->ChB1->isChecked(),
                         database, m_ctx.lang, *m_ctx.ui, remote);
 }
 

@@ -3,27 +3,26 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 struct SessionContext;
 
+namespace Ui {
+class FormSetting;
+}
+
 // The settings window: the database file, the database server and the automatic closing of
-// M.E.Doc for the firm selected in the main window.
+// M.E.Doc for the firm selected in the main window. The layout is TFormSetting.ui.
 class TFormSetting : public QDialog
 {
     Q_OBJECT
 
 public:
-    static constexpr int DesignedWidth = 420;
-    static constexpr int DesignedHeight = 253;
     // Remembered auto-close state after the first change of ChB1: matches neither state.
     static constexpr int AutoCloseChanged = 99;
 
     explicit TFormSetting(SessionContext &ctx, QWidget *parent = nullptr);
+    ~TFormSetting() override;
 
     // Whether this is a remote session; defaults to the desktop's answer.
     void setRemoteSessionProbe(std::function<bool()> probe);
@@ -59,19 +58,7 @@ private:
     void createShortcut(int folderKind);
 
     SessionContext &m_ctx;
-    QPushButton *m_button4;
-    QPushButton *m_button5;
-    QLabel *m_label1;
-    QLineEdit *m_edit1;
-    QToolButton *m_speedButton1;
-    QLabel *m_label2;
-    QLineEdit *m_edit2;
-    QToolButton *m_speedButton2;
-    QPushButton *m_button3;
-    QCheckBox *m_chB1;
-    QPushButton *m_button6;
-    QPushButton *m_button2;
-    QPushButton *m_button1;
+    std::unique_ptr<Ui::FormSetting> ui;
 
     bool m_changed = false;
     int m_autoCloseMark = 0;

@@ -3,6 +3,7 @@
 #include "medoc/AnswerReading.h"
 #include "medoc/FirebirdFiles.h"
 #include "medoc/MedocDatabase.h"
+#include "medoc/MedocLink.h"
 #include "medoc/QueryTransfer.h"
 #include "medoc/StartMedoc.h"
 #include "onec/OneCLink.h"
@@ -80,7 +81,7 @@ void applyColumnWidths(QTableView *view, const QList<int> &widths)
 } // namespace
 
 TFormGovQry::TFormGovQry(AppContext &context, const QStringList &parameters, QWidget *parent)
-    : QMainWindow(parent), m_ctx(context), m_parameters(parameters), m_form(std::make_unique<Ui::FormGovQry>())
+    : QMainWindow(parent), m_ctx(context), m_parameters(parameters), ui(std::make_unique<Ui::FormGovQry>())
 {
     m_ctx.automaticRun = !parameters.isEmpty();
     buildUi();
@@ -99,33 +100,7 @@ bool TFormGovQry::reporting(const std::function<void()> &action)
 
 void TFormGovQry::buildUi()
 {
-    m_form->setupUi(this);
-    m_cb1 = m_form->cb1;
-    m_speedButton6 = m_form->SpeedButton6;
-    m_images = {m_form->Image1, m_form->Image2, m_form->Image3, m_form->Image4,
-                m_form->Image5, m_form->Image6, m_form->Image7};
-    m_pageControl1 = m_form->PageControl1;
-    m_tabSheet1 = m_form->TabSheet1;
-    m_tabSheet2 = m_form->TabSheet2;
-    m_speedButton1 = m_form->SpeedButton1;
-    m_speedButton2 = m_form->SpeedButton2;
-    m_speedButton3 = m_form->SpeedButton3;
-    m_speedButton4 = m_form->SpeedButton4;
-    m_speedButton5 = m_form->SpeedButton5;
-    m_speedButton7 = m_form->SpeedButton7;
-    m_speedButton8 = m_form->SpeedButton8;
-    m_sbSinc1C = m_form->SBSinc1C;
-    m_sg1 = m_form->SG1;
-    m_sg2 = m_form->SG2;
-    m_treeView1 = m_form->TreeView1;
-    m_radioButton1 = m_form->RadioButton1;
-    m_radioButton2 = m_form->RadioButton2;
-    m_comboBox1 = m_form->ComboBox1;
-    m_comboBox2 = m_form->ComboBox2;
-    m_dateEdit1 = m_form->DateEdit1;
-    m_dateEdit2 = m_form->DateEdit2;
-    m_button1 = m_form->Button1;
-    m_statusBar1 = m_form->StatusBar1;
+    ui->setupUi(this);
 
     // The pictures come from the style: this build carries no images of its own.
     QStyle *st = style();
@@ -133,17 +108,19 @@ void TFormGovQry::buildUi()
         QStyle::SP_FileDialogContentsView, QStyle::SP_DirHomeIcon,  QStyle::SP_MessageBoxInformation,
         QStyle::SP_DriveNetIcon,           QStyle::SP_ComputerIcon, QStyle::SP_DirLinkIcon,
         QStyle::SP_MessageBoxQuestion};
-    for (int number = 1; number <= int(m_images.size()); ++number) {
-        m_images[number - 1]->setIcon(st->standardIcon(pictures.at(number - 1)));
-        connect(m_images[number - 1], &QToolButton::clicked, this,
+    const QList<QToolButton *> images = {ui->Image1, ui->Image2, ui->Image3, ui->Image4,
+                                         ui->Image5, ui->Image6, ui->Image7};
+    for (int number = 1; number <= int(images.size()); ++number) {
+        images[number - 1]->setIcon(st->standardIcon(pictures.at(number - 1)));
+        connect(images[number - 1], &QToolButton::clicked, this,
                 [this, number] { reporting([&] { imageClick(number); }); });
     }
     const QList<std::pair<QToolButton *, QStyle::StandardPixmap>> icons = {
-        {m_speedButton6, QStyle::SP_FileDialogDetailedView}, {m_speedButton2, QStyle::SP_FileDialogNewFolder},
-        {m_speedButton3, QStyle::SP_DialogCancelButton},     {m_speedButton7, QStyle::SP_TrashIcon},
-        {m_speedButton4, QStyle::SP_DialogOpenButton},       {m_speedButton8, QStyle::SP_FileDialogListView},
-        {m_speedButton1, QStyle::SP_ArrowRight},             {m_sbSinc1C, QStyle::SP_BrowserReload},
-        {m_speedButton5, QStyle::SP_DialogSaveButton}};
+        {ui->SpeedButton6, QStyle::SP_FileDialogDetailedView}, {ui->SpeedButton2, QStyle::SP_FileDialogNewFolder},
+        {ui->SpeedButton3, QStyle::SP_DialogCancelButton},     {ui->SpeedButton7, QStyle::SP_TrashIcon},
+        {ui->SpeedButton4, QStyle::SP_DialogOpenButton},       {ui->SpeedButton8, QStyle::SP_FileDialogListView},
+        {ui->SpeedButton1, QStyle::SP_ArrowRight},             {ui->SBSinc1C, QStyle::SP_BrowserReload},
+        {ui->SpeedButton5, QStyle::SP_DialogSaveButton}};
     for (const auto &[button, picture] : icons)
         button->setIcon(st->standardIcon(picture));
 
@@ -152,49 +129,49 @@ void TFormGovQry::buildUi()
     const auto reported = [this](void (TFormGovQry::*handler)()) {
         return [this, handler] { reporting([&] { (this->*handler)(); }); };
     };
-    connect(m_speedButton6, &QToolButton::clicked, this, [this] {
+    connect(ui->SpeedButton6, &QToolButton::clicked, this, [this] {
         reporting([this] {
             if (m_showSettingsWindow)
                 m_showSettingsWindow();
         });
     });
-    connect(m_cb1, &QComboBox::activated, this, reported(&TFormGovQry::cb1Change));
-    connect(m_speedButton2, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton2Click));
-    connect(m_speedButton3, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton3Click));
-    connect(m_speedButton7, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton7Click));
-    connect(m_speedButton4, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton4Click));
-    connect(m_speedButton1, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton1Click));
-    connect(m_speedButton8, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton8Click));
-    connect(m_sbSinc1C, &QToolButton::clicked, this, reported(&TFormGovQry::SBSinc1CClick));
+    connect(ui->cb1, &QComboBox::activated, this, reported(&TFormGovQry::cb1Change));
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton2Click));
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton3Click));
+    connect(ui->SpeedButton7, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton7Click));
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton4Click));
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton1Click));
+    connect(ui->SpeedButton8, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton8Click));
+    connect(ui->SBSinc1C, &QToolButton::clicked, this, reported(&TFormGovQry::SBSinc1CClick));
 
     // Five columns; their titles follow the language (setTexts).
     m_sg1Model = new QueryGridModel({}, m_ctx.lang, this);
     m_sg1Model->setEditable(true);
-    m_sg1->setModel(m_sg1Model);
-    m_sg1->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+    ui->SG1->setModel(m_sg1Model);
+    ui->SG1->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     // The grid's date editor is no control of the layout: it lives on the grid.
-    m_de1 = new TDateEdit(m_sg1->viewport());
+    m_de1 = new TDateEdit(ui->SG1->viewport());
     m_de1->setObjectName(QStringLiteral("DE1"));
     m_de1->hide();
-    m_sg1->setItemDelegate(new DateColumnDelegate(m_de1, m_sg1));
+    ui->SG1->setItemDelegate(new DateColumnDelegate(m_de1, ui->SG1));
 
-    connect(m_speedButton5, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton5Click));
-    connect(m_treeView1, &QTreeWidget::itemDoubleClicked, this, reported(&TFormGovQry::TreeView1Click));
-    connect(m_button1, &QPushButton::clicked, this, reported(&TFormGovQry::Button1Click));
-    connect(m_radioButton1, &QRadioButton::toggled, this, reported(&TFormGovQry::RadioButton1Change));
-    m_form->Splitter2->setStretchFactor(0, 1);
+    connect(ui->SpeedButton5, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton5Click));
+    connect(ui->TreeView1, &QTreeWidget::itemDoubleClicked, this, reported(&TFormGovQry::TreeView1Click));
+    connect(ui->Button1, &QPushButton::clicked, this, reported(&TFormGovQry::Button1Click));
+    connect(ui->RadioButton1, &QRadioButton::toggled, this, reported(&TFormGovQry::RadioButton1Change));
+    ui->Splitter2->setStretchFactor(0, 1);
 
     m_sg2Model = new StringGridModel({}, this);
-    m_sg2->setModel(m_sg2Model);
-    m_sg2->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+    ui->SG2->setModel(m_sg2Model);
+    ui->SG2->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     // Saving makes sense only with data rows.
-    const auto updateSave = [this] { m_speedButton5->setEnabled(m_sg2Model->rowCount() > 0); };
+    const auto updateSave = [this] { ui->SpeedButton5->setEnabled(m_sg2Model->rowCount() > 0); };
     connect(m_sg2Model, &QAbstractItemModel::modelReset, this, updateSave);
     connect(m_sg2Model, &QAbstractItemModel::rowsInserted, this, updateSave);
     connect(m_sg2Model, &QAbstractItemModel::rowsRemoved, this, updateSave);
-    m_speedButton5->setEnabled(false);
-    m_form->Splitter1->setSizes({371, 600});
-    m_form->Splitter1->setStretchFactor(1, 1);
+    ui->SpeedButton5->setEnabled(false);
+    ui->Splitter1->setSizes({371, 600});
+    ui->Splitter1->setStretchFactor(1, 1);
 }
 
 void TFormGovQry::FormCreate()
@@ -209,13 +186,13 @@ void TFormGovQry::FormCreate()
     CodePage::setCodePage(m_ctx.settings.codePage);
     m_database = std::make_unique<MedocDatabase>(m_ctx.settings.dbPassword);
 
-    m_cb1->clear();
-    m_comboBox2->clear();
-    m_comboBox2->addItems(yearList(QDate::currentDate().year()));
-    m_comboBox2->setCurrentIndex(0);
+    ui->cb1->clear();
+    ui->ComboBox2->clear();
+    ui->ComboBox2->addItems(yearList(QDate::currentDate().year()));
+    ui->ComboBox2->setCurrentIndex(0);
     m_ctx.languageCode = QStringLiteral("uk");
 
-    m_cb1->addItems(IniFile(firmSettingsPath(m_ctx.ProgramFolder)).sections());
+    ui->cb1->addItems(IniFile(firmSettingsPath(m_ctx.ProgramFolder)).sections());
 
     const IniFile settings(settingsPath(m_ctx.ProgramFolder));
     const MainWindowState state = readMainWindowState(settings, m_sg1Model->columnCount(),
@@ -227,14 +204,14 @@ void TFormGovQry::FormCreate()
         resize(state.geometry.size());
     }
     m_ctx.NoDebug = state.noDebug;
-    applyColumnWidths(m_sg1, state.sg1ColWidths);
-    applyColumnWidths(m_sg2, state.sg2ColWidths);
-    m_cb1->setCurrentIndex(m_cb1->findText(state.firmName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    applyColumnWidths(ui->SG1, state.sg1ColWidths);
+    applyColumnWidths(ui->SG2, state.sg2ColWidths);
+    ui->cb1->setCurrentIndex(ui->cb1->findText(state.firmName, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_ctx.AvtoNomno = state.avtoNomno;
-    m_dateEdit1->setText(state.startDate);
-    m_dateEdit2->setText(state.finishDate);
-    m_radioButton1->setChecked(state.rb1);
-    m_radioButton2->setChecked(state.rb2);
+    ui->DateEdit1->setText(state.startDate);
+    ui->DateEdit2->setText(state.finishDate);
+    ui->RadioButton1->setChecked(state.rb1);
+    ui->RadioButton2->setChecked(state.rb2);
     m_ctx.languageCode = state.language;
 
     m_ctx.ProgramVersion = readSetting(IniFile(installingPath(m_ctx.ProgramFolder)), Keys::govQryProgram);
@@ -243,33 +220,33 @@ void TFormGovQry::FormCreate()
     loadQtTranslations(m_ctx.languageCode);
     m_database->setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
 
-    m_comboBox1->clear();
-    m_comboBox1->addItems(m_ctx.lang.monthNames());
+    ui->ComboBox1->clear();
+    ui->ComboBox1->addItems(m_ctx.lang.monthNames());
     const int month = StartMonthIndex(state.selectMons, QDate::currentDate());
-    m_comboBox1->setCurrentIndex(month < m_comboBox1->count() ? month : -1);
+    ui->ComboBox1->setCurrentIndex(month < ui->ComboBox1->count() ? month : -1);
 
     setTexts();
     RadioButton1Change();
-    LoadFirmSettings(m_cb1->currentText());
+    LoadFirmSettings(ui->cb1->currentText());
 }
 
 void TFormGovQry::setTexts()
 {
     const LanguageTable &l = m_ctx.lang;
-    m_pageControl1->setTabText(0, l.lngTabQuery);
-    m_pageControl1->setTabText(1, l.lngTabCertificates);
-    m_speedButton6->setToolTip(l.lngSettings);
-    m_speedButton2->setToolTip(l.lngAddRow);
-    m_speedButton3->setToolTip(l.lngDeleteRow);
-    m_speedButton4->setToolTip(l.lngLoadFromFile);
-    m_speedButton8->setToolTip(l.lngSelectFromSystems);
-    m_speedButton1->setToolTip(l.lngSendToMedoc);
-    m_speedButton5->setToolTip(l.lngSaveTable);
-    m_speedButton7->setToolTip(l.lngClearTable);
-    m_sbSinc1C->setToolTip(l.lngSendTo1C);
-    m_button1->setText(l.lngShow);
-    m_radioButton1->setText(l.lngMonthMode);
-    m_radioButton2->setText(l.lngPeriodMode);
+    ui->PageControl1->setTabText(0, l.lngTabQuery);
+    ui->PageControl1->setTabText(1, l.lngTabCertificates);
+    ui->SpeedButton6->setToolTip(l.lngSettings);
+    ui->SpeedButton2->setToolTip(l.lngAddRow);
+    ui->SpeedButton3->setToolTip(l.lngDeleteRow);
+    ui->SpeedButton4->setToolTip(l.lngLoadFromFile);
+    ui->SpeedButton8->setToolTip(l.lngSelectFromSystems);
+    ui->SpeedButton1->setToolTip(l.lngSendToMedoc);
+    ui->SpeedButton5->setToolTip(l.lngSaveTable);
+    ui->SpeedButton7->setToolTip(l.lngClearTable);
+    ui->SBSinc1C->setToolTip(l.lngSendTo1C);
+    ui->Button1->setText(l.lngShow);
+    ui->RadioButton1->setText(l.lngMonthMode);
+    ui->RadioButton2->setText(l.lngPeriodMode);
     const QStringList titles{l.lngColEdrpou, l.lngColInn, l.lngColCertNumber, l.lngColDateFrom, l.lngColDateTo};
     m_sg1Model->setColumnTitles(titles);
     m_sg2Model->setColumnTitles(titles);
@@ -277,14 +254,14 @@ void TFormGovQry::setTexts()
     // its longest value (a 12-digit INN, a date), unless the user saved a width of their own.
     const QStringList widest{QStringLiteral("0000000000"), QStringLiteral("000000000000"), QStringLiteral("0000000000"),
                              QStringLiteral("00.00.0000"), QStringLiteral("00.00.0000")};
-    for (QTableView *view : {m_sg1, m_sg2}) {
+    for (QTableView *view : {ui->SG1, ui->SG2}) {
         const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
         for (int c = 0; c < view->model()->columnCount() && c < widest.size(); ++c)
             if (view->columnWidth(c) == kDefaultColumnWidth)
                 view->setColumnWidth(c, std::max({kDefaultColumnWidth, view->horizontalHeader()->sectionSizeHint(c),
                                                   view->fontMetrics().horizontalAdvance(widest.at(c)) + padding}));
     }
-    for (TDateEdit *edit : {m_de1, m_dateEdit1, m_dateEdit2})
+    for (TDateEdit *edit : {m_de1, ui->DateEdit1, ui->DateEdit2})
         edit->setLanguage(l, m_ctx.languageCode);
 }
 
@@ -355,8 +332,8 @@ void TFormGovQry::FormShow()
         m_applicationTitle->setTitle(kApplicationTitle);
         m_applicationTitle->create();
     }
-    m_pageControl1->setCurrentWidget(m_tabSheet1);
-    m_sbSinc1C->setEnabled(false);
+    ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+    ui->SBSinc1C->setEnabled(false);
     writeAppHandle();
     if (m_ctx.automaticRun) {
         QCoreApplication::exit(0);
@@ -401,9 +378,9 @@ void TFormGovQry::AutomaticRun()
         terminate();
         return;
     }
-    m_cb1->clear();
-    m_cb1->addItem(firmName);
-    m_cb1->setCurrentIndex(0);
+    ui->cb1->clear();
+    ui->cb1->addItem(firmName);
+    ui->cb1->setCurrentIndex(0);
     if (!QFileInfo::exists(p.rowsFile)) {
         m_ctx.ui->hideMarquee();
         close();
@@ -458,14 +435,14 @@ void TFormGovQry::FormDestroy()
     s.fullScreen = isMaximized() || isMinimized();
     s.geometry = geometry();
     s.noDebug = m_ctx.NoDebug;
-    s.sg1ColWidths = columnWidths(m_sg1);
-    s.sg2ColWidths = columnWidths(m_sg2);
-    s.firmName = m_cb1->currentText();
-    s.selectMons = m_comboBox1->currentIndex();
-    s.startDate = m_dateEdit1->text();
-    s.finishDate = m_dateEdit2->text();
-    s.rb1 = m_radioButton1->isChecked();
-    s.rb2 = m_radioButton2->isChecked();
+    s.sg1ColWidths = columnWidths(ui->SG1);
+    s.sg2ColWidths = columnWidths(ui->SG2);
+    s.firmName = ui->cb1->currentText();
+    s.selectMons = ui->ComboBox1->currentIndex();
+    s.startDate = ui->DateEdit1->text();
+    s.finishDate = ui->DateEdit2->text();
+    s.rb1 = ui->RadioButton1->isChecked();
+    s.rb2 = ui->RadioButton2->isChecked();
     writeMainWindowState(settings, s);
     if (settings.save())
         return;
@@ -478,18 +455,18 @@ void TFormGovQry::FormDestroy()
 
 void TFormGovQry::cb1Change()
 {
-    LoadFirmSettings(m_cb1->currentText());
+    LoadFirmSettings(ui->cb1->currentText());
     installFirebirdFiles();
     askForDatabaseSettings();
 }
 
 void TFormGovQry::RadioButton1Change()
 {
-    const bool month = m_radioButton1->isChecked();
-    m_comboBox1->setEnabled(month);
-    m_comboBox2->setEnabled(month);
-    m_dateEdit1->setEnabled(!month);
-    m_dateEdit2->setEnabled(!month);
+    const bool month = ui->RadioButton1->isChecked();
+    ui->ComboBox1->setEnabled(month);
+    ui->ComboBox2->setEnabled(month);
+    ui->DateEdit1->setEnabled(!month);
+    ui->DateEdit2->setEnabled(!month);
 }
 
 void TFormGovQry::SpeedButton2Click()
@@ -499,7 +476,7 @@ void TFormGovQry::SpeedButton2Click()
 
 void TFormGovQry::SpeedButton3Click()
 {
-    const QModelIndex current = m_sg1->currentIndex();
+    const QModelIndex current = ui->SG1->currentIndex();
     if (!current.isValid() || m_sg1Model->rowCount() == 0)
         return;
     DeleteGridRow(*m_sg1Model, current.row());
@@ -549,7 +526,7 @@ void TFormGovQry::SpeedButton5Click()
         return;
     QList<int> widths;
     for (int c = 0; c < m_sg2Model->columnCount(); ++c)
-        widths.append(m_sg2->isColumnHidden(c) ? 0 : m_sg2->columnWidth(c));
+        widths.append(ui->SG2->isColumnHidden(c) ? 0 : ui->SG2->columnWidth(c));
     SaveTable(*m_sg2Model, widths, m_ctx.exportTable, m_ctx.ProgramFolder, m_ctx.firmName, m_ctx.TempFolder,
               m_ctx.lang, m_saveDialog);
 }
@@ -581,15 +558,15 @@ void TFormGovQry::Button1Click()
     const auto blank = [](const TDateEdit *e) {
         return e->text().isEmpty() || e->text() == QLatin1String("__.__.____");
     };
-    if (m_radioButton2->isChecked() && (blank(m_dateEdit1) || blank(m_dateEdit2)))
+    if (ui->RadioButton2->isChecked() && (blank(ui->DateEdit1) || blank(ui->DateEdit2)))
         return;
     if (!StartMedoc(m_ctx.Connect, m_ctx.settings.medocStartPollMs, m_ctx.lang, *m_ctx.ui)) {
         m_ctx.ui->showMyDialog(m_ctx.lang.lngWarning, m_ctx.lang.lngMedocStartFailed, DialogKind::Confirmation,
                                buttonBit(DialogButton::OK), this);
         return;
     }
-    const AnswerPeriod period{m_radioButton1->isChecked(), m_comboBox1->currentIndex(),
-                              m_comboBox2->currentText(), m_dateEdit1->text(), m_dateEdit2->text()};
+    const AnswerPeriod period{ui->RadioButton1->isChecked(), ui->ComboBox1->currentIndex(),
+                              ui->ComboBox2->currentText(), ui->DateEdit1->text(), ui->DateEdit2->text()};
     ReadAnswerList(m_ctx.Connect, period, m_ctx.AnswerList, m_ctx.lang, *m_ctx.ui);
     buildTV();
 }
@@ -605,17 +582,17 @@ void TFormGovQry::buildTV()
                 add(item, child);
             }
         };
-    m_treeView1->clear();
+    ui->TreeView1->clear();
     const AnswerTreeNode tree = buildAnswerTree(m_ctx.AnswerList, m_ctx.lang.lngTabCertificates);
-    auto *root = new QTreeWidgetItem(m_treeView1, {tree.text});
+    auto *root = new QTreeWidgetItem(ui->TreeView1, {tree.text});
     root->setData(0, kCodeRole, 0);
     add(root, tree);
-    m_treeView1->expandAll();
+    ui->TreeView1->expandAll();
 }
 
 void TFormGovQry::TreeView1Click()
 {
-    QTreeWidgetItem *item = m_treeView1->currentItem();
+    QTreeWidgetItem *item = ui->TreeView1->currentItem();
     if (!item || !item->parent())
         return;
     QTreeWidgetItem *parent = item->parent();
@@ -631,7 +608,7 @@ void TFormGovQry::TreeView1Click()
     // An answer (its parent is a query) may be written into 1C when the firm uses 1C.
     const bool answer = parent->parent() != nullptr;
     const QString &typ = m_ctx.Connect.Typ_1C;
-    m_sbSinc1C->setEnabled(answer && !typ.isEmpty() && typ != QStringLiteral("не использовать"));
+    ui->SBSinc1C->setEnabled(answer && !typ.isEmpty() && typ != QStringLiteral("не использовать"));
     m_ctx.ui->hideMarquee();
 }
 
@@ -640,7 +617,7 @@ void TFormGovQry::SBSinc1CClick()
     if (!m_scriptHost)
         m_scriptHost = ScriptHost::create();
     // One transfer at a time: the script and result files have fixed names.
-    m_sbSinc1C->setEnabled(false);
-    const auto enableAgain = qScopeGuard([this] { m_sbSinc1C->setEnabled(true); });
+    ui->SBSinc1C->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { ui->SBSinc1C->setEnabled(true); });
     PostINN1C(CertificateInnRows(*m_sg2Model), {m_ctx.Connect, m_ctx.TempFolder, m_ctx.lang, *m_ctx.ui, *m_scriptHost});
 }

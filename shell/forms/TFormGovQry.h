@@ -13,14 +13,6 @@ struct AppContext;
 class MedocDatabase;
 class ScriptHost;
 struct MedocLink;
-class QComboBox;
-class QPushButton;
-class QRadioButton;
-class QStatusBar;
-class QTabWidget;
-class QTableView;
-class QToolButton;
-class QTreeWidget;
 class QWindow;
 
 class TDateEdit;
@@ -30,7 +22,7 @@ class FormGovQry;
 }
 
 // The main window: the query table on the first tab, the certificates on the second. The
-// layout is TFormGovQry.ui; the members below point into it.
+// layout is TFormGovQry.ui.
 class TFormGovQry : public QMainWindow
 {
     Q_OBJECT
@@ -101,35 +93,10 @@ private:
     std::unique_ptr<MedocDatabase> m_database;
     std::unique_ptr<ScriptHost> m_scriptHost;  // created at the first 1C exchange
     bool m_transferring = false;
-    std::unique_ptr<Ui::FormGovQry> m_form;
+    std::unique_ptr<Ui::FormGovQry> ui;
 
-    QComboBox *m_cb1 = nullptr;
-    QToolButton *m_speedButton6 = nullptr;
-    QList<QToolButton *> m_images;
-    QTabWidget *m_pageControl1 = nullptr;
-    QWidget *m_tabSheet1 = nullptr;
-    QWidget *m_tabSheet2 = nullptr;
-    QToolButton *m_speedButton1 = nullptr;
-    QToolButton *m_speedButton2 = nullptr;
-    QToolButton *m_speedButton3 = nullptr;
-    QToolButton *m_speedButton4 = nullptr;
-    QToolButton *m_speedButton5 = nullptr;
-    QToolButton *m_speedButton7 = nullptr;
-    QToolButton *m_speedButton8 = nullptr;
-    QToolButton *m_sbSinc1C = nullptr;
-    QTableView *m_sg1 = nullptr;
-    QTableView *m_sg2 = nullptr;
     QueryGridModel *m_sg1Model = nullptr;
     StringGridModel *m_sg2Model = nullptr;
     TDateEdit *m_de1 = nullptr;
-    QTreeWidget *m_treeView1 = nullptr;
-    QRadioButton *m_radioButton1 = nullptr;
-    QRadioButton *m_radioButton2 = nullptr;
-    QComboBox *m_comboBox1 = nullptr;
-    QComboBox *m_comboBox2 = nullptr;
-    TDateEdit *m_dateEdit1 = nullptr;
-    TDateEdit *m_dateEdit2 = nullptr;
-    QPushButton *m_button1 = nullptr;
-    QStatusBar *m_statusBar1 = nullptr;
     QWindow *m_applicationTitle = nullptr;
 };

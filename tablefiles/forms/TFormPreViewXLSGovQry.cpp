@@ -9,17 +9,17 @@
 #include <QHeaderView>
 
 TFormPreViewXLSGovQry::TFormPreViewXLSGovQry(SessionContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_ui(new Ui::FormPreViewXLSGovQry), m_model(new PreviewGridModel(this))
+    : QDialog(parent), m_ctx(ctx), ui(std::make_unique<Ui::FormPreViewXLSGovQry>()), m_model(new PreviewGridModel(this))
 {
-    m_ui->setupUi(this);
-    m_ui->sg1->setModel(m_model);
-    for (QSpinBox *box : {m_ui->SE1, m_ui->SE2, m_ui->SE3}) {
+    ui->setupUi(this);
+    ui->sg1->setModel(m_model);
+    for (QSpinBox *box : {ui->SE1, ui->SE2, ui->SE3}) {
         box->setMinimum(0);
         connect(box, &QSpinBox::valueChanged, this, &TFormPreViewXLSGovQry::areaChanged);
     }
-    connect(m_ui->Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TFormPreViewXLSGovQry::LoadSG);
-    connect(m_ui->Button4, &QPushButton::clicked, this, &TFormPreViewXLSGovQry::Button4Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Button3, &QPushButton::clicked, this, &TFormPreViewXLSGovQry::LoadSG);
+    connect(ui->Button4, &QPushButton::clicked, this, &TFormPreViewXLSGovQry::Button4Click);
 
     m_state = LoadPreviewWindowState(m_ctx.ProgramFolder);
     if (m_state.saved)
@@ -28,22 +28,19 @@ TFormPreViewXLSGovQry::TFormPreViewXLSGovQry(SessionContext &ctx, QWidget *paren
         move(0, 0);
 }
 
-TFormPreViewXLSGovQry::~TFormPreViewXLSGovQry()
-{
-    delete m_ui;
-}
+TFormPreViewXLSGovQry::~TFormPreViewXLSGovQry() = default;
 
 void TFormPreViewXLSGovQry::applyTexts()
 {
     const LanguageTable &l = m_ctx.lang;
     setWindowTitle(l.lngDataArea);
-    m_ui->Label1->setText(l.lngFirstDataRow);
-    m_ui->Label2->setText(l.lngLastDataRow);
-    m_ui->Label3->setText(l.lngFirstDataColumn);
-    m_ui->Label4->setText(l.lngGreenAreaLoaded);
-    m_ui->Button3->setText(l.lngReload);
-    m_ui->Button4->setText(l.lngNext);
-    m_ui->Button1->setText(l.lngCloseButton);
+    ui->Label1->setText(l.lngFirstDataRow);
+    ui->Label2->setText(l.lngLastDataRow);
+    ui->Label3->setText(l.lngFirstDataColumn);
+    ui->Label4->setText(l.lngGreenAreaLoaded);
+    ui->Button3->setText(l.lngReload);
+    ui->Button4->setText(l.lngNext);
+    ui->Button1->setText(l.lngCloseButton);
 }
 
 bool TFormPreViewXLSGovQry::showPreview(const SheetCells &sheet, QList<QueryRow> &rows)
@@ -54,11 +51,11 @@ bool TFormPreViewXLSGovQry::showPreview(const SheetCells &sheet, QList<QueryRow>
     m_rows.clear();
     const int startRow = m_state.startRow;
     const int startCol = m_state.startCol;
-    const QSignalBlocker b1(m_ui->SE1), b3(m_ui->SE3);
-    m_ui->SE1->setMaximum(qMax(startRow, sheet.rows));
-    m_ui->SE3->setMaximum(qMax(startCol, qMax(sheet.columns + 1, 6) - 1));
-    m_ui->SE1->setValue(startRow);
-    m_ui->SE3->setValue(startCol);
+    const QSignalBlocker b1(ui->SE1), b3(ui->SE3);
+    ui->SE1->setMaximum(qMax(startRow, sheet.rows));
+    ui->SE3->setMaximum(qMax(startCol, qMax(sheet.columns + 1, 6) - 1));
+    ui->SE1->setValue(startRow);
+    ui->SE3->setValue(startCol);
     LoadSG();
     exec();
     m_sheet = nullptr;
@@ -72,26 +69,26 @@ void TFormPreViewXLSGovQry::LoadSG()
 {
     if (!m_sheet)
         return;
-    const QSignalBlocker b1(m_ui->SE1), b2(m_ui->SE2), b3(m_ui->SE3);
-    m_ui->SE1->setMaximum(m_sheet->rows);
-    m_ui->SE2->setMaximum(m_sheet->rows);
-    m_ui->SE2->setValue(m_sheet->rows);
+    const QSignalBlocker b1(ui->SE1), b2(ui->SE2), b3(ui->SE3);
+    ui->SE1->setMaximum(m_sheet->rows);
+    ui->SE2->setMaximum(m_sheet->rows);
+    ui->SE2->setValue(m_sheet->rows);
     m_model->setSheet(m_sheet);
-    m_ui->SE3->setMaximum(m_model->columnCount() - 1);
+    ui->SE3->setMaximum(m_model->columnCount() - 1);
     for (int c = 0; c < m_state.colWidths.size() && c < m_model->columnCount(); ++c)
-        m_ui->sg1->setColumnWidth(c, m_state.colWidths.at(c));
+        ui->sg1->setColumnWidth(c, m_state.colWidths.at(c));
     areaChanged();
 }
 
 void TFormPreViewXLSGovQry::areaChanged()
 {
-    m_model->setArea(m_ui->SE1->value(), m_ui->SE2->value(), m_ui->SE3->value());
+    m_model->setArea(ui->SE1->value(), ui->SE2->value(), ui->SE3->value());
 }
 
 void TFormPreViewXLSGovQry::Button4Click()
 {
     if (m_sheet)
-        m_rows = TakeDataArea(*m_sheet, m_ui->SE1->value(), m_ui->SE2->value(), m_ui->SE3->value());
+        m_rows = TakeDataArea(*m_sheet, ui->SE1->value(), ui->SE2->value(), ui->SE3->value());
     PreviewAccepted = true;
     accept();
 }
@@ -103,9 +100,9 @@ void TFormPreViewXLSGovQry::done(int result)
     m_state.geometry = QRect(x(), y(), width(), height());
     m_state.colWidths.clear();
     for (int c = 0; c <= 5; ++c)
-        m_state.colWidths.append(m_ui->sg1->columnWidth(c));
-    m_state.startRow = m_ui->SE1->value();
-    m_state.startCol = m_ui->SE3->value();
+        m_state.colWidths.append(ui->sg1->columnWidth(c));
+    m_state.startRow = ui->SE1->value();
+    m_state.startCol = ui->SE3->value();
     // A settings file that cannot be written costs the window its place, not the import; the
     // user is told.
     SavePreviewWindowState(m_ctx.ProgramFolder, m_state, m_ctx.lang, *m_ctx.ui);

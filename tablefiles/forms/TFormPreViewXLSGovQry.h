@@ -6,13 +6,16 @@
 #include <QDialog>
 #include <QList>
 
+#include <memory>
+
 struct SessionContext;
 struct SheetCells;
 class PreviewGridModel;
 namespace Ui { class FormPreViewXLSGovQry; }
 
 // The data-area preview of an imported sheet: the user marks the first and last data row and
-// the first data column; the five columns from there, painted green, become query rows.
+// the first data column; the five columns from there, painted green, become query rows. The
+// layout is TFormPreViewXLSGovQry.ui.
 class TFormPreViewXLSGovQry : public QDialog
 {
     Q_OBJECT
@@ -36,7 +39,7 @@ private:
     void applyTexts();
 
     SessionContext &m_ctx;
-    Ui::FormPreViewXLSGovQry *m_ui;
+    std::unique_ptr<Ui::FormPreViewXLSGovQry> ui;
     PreviewGridModel *m_model;
     const SheetCells *m_sheet = nullptr;
     QList<QueryRow> m_rows;

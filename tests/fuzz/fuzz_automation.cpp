@@ -1,10 +1,13 @@
 // The automation protocol decoder, fed what a hostile peer may send: frames, requests and
-// responses. Whatever decodes encodes again and decodes to the same.
+// responses. Whatever decodes encodes again, and decoding that encoding gives a message that
+// encodes to the very same bytes: no field, argument or value is lost or changed on the way.
 #include "FuzzTarget.h"
 
 #include "platform/Automation.h"
 #include "platform/AutomationProtocol.h"
 #include "platform/TamblinError.h"
+
+#include <optional>
 
 using namespace AutomationProtocol;
 
@@ -13,6 +16,18 @@ namespace {
 QVariant noObject(quint64, const QString &)
 {
     return QVariant();
+}
+
+template <typename Message, typename Encode>
+QByteArray encodedAgain(const Message &message, Encode encode)
+{
+    try {
+        return encode(message, {});
+    } catch (const TamblinError &) {
+        // What the decoder accepted, the encoder must be able to send.
+        FUZZ_CHECK(!"a decoded message encodes again");
+    }
+    return {};
 }
 
 }
@@ -27,20 +42,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(quint32(payload.size()) <= maxFrameSize);
     } catch (const TamblinError &) {
     }
+    std::optional<Request> request;
     try {
-        const Request request = decodeRequest(bytes, noObject);
-        FUZZ_CHECK(quint32(request.args.size()) <= maxArguments);
-        const Request again = decodeRequest(encodeRequest(request, {}), noObject);
-        FUZZ_CHECK(again.op == request.op && again.id == request.id && again.member == request.member
-                   && again.args.size() == request.args.size());
+        request = decodeRequest(bytes, noObject);
     } catch (const TamblinError &) {
     }
+    if (request) {
+        FUZZ_CHECK(quint32(request->args.size()) <= maxArguments);
+        const QByteArray once = encodedAgain(*request, encodeRequest);
+        const Request again = decodeRequest(once, noObject);
+        FUZZ_CHECK(again.op == request->op && again.id == request->id && again.handle == request->handle
+                   && again.member == request->member && again.args.size() == request->args.size());
+        FUZZ_CHECK(encodedAgain(again, encodeRequest) == once);
+    }
+    std::optional<Response> response;
     try {
-        const Response response = decodeResponse(bytes, noObject);
-        FUZZ_CHECK(quint32(response.refs.size()) <= maxArguments);
-        const Response again = decodeResponse(encodeResponse(response, {}), noObject);
-        FUZZ_CHECK(again.id == response.id && again.error == response.error && again.refs == response.refs);
+        response = decodeResponse(bytes, noObject);
     } catch (const TamblinError &) {
+    }
+    if (response) {
+        FUZZ_CHECK(quint32(response->refs.size()) <= maxArguments);
+        const QByteArray once = encodedAgain(*response, encodeResponse);
+        const Response again = decodeResponse(once, noObject);
+        FUZZ_CHECK(again.status == response->status && again.id == response->id && again.error == response->error
+                   && again.refs == response->refs);
+        FUZZ_CHECK(encodedAgain(again, encodeResponse) == once);
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "medoc/MedocDatabase.h"
+#include "medoc/MedocLink.h"
 #include "settings/TConnect.h"
 #include "support/RequireService.h"
 #include "support/FakeInteraction.h"

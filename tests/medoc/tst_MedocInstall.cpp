@@ -1,5 +1,6 @@
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocInstall.h"
+#include "medoc/MedocLink.h"
 #include "platform/Desktop.h"
 #include "platform/TamblinError.h"
 #include "settings/IniFile.h"

@@ -1,5 +1,6 @@
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocInstall.h"
+#include "medoc/MedocLink.h"
 #include "platform/Desktop.h"
 #include "settings/TConnect.h"
 #include "support/RequireService.h"

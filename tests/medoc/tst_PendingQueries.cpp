@@ -1,4 +1,5 @@
 #include "medoc/MedocDatabase.h"
+#include "medoc/MedocLink.h"
 #include "medoc/PendingQueries.h"
 #include "medoc/QueryTransfer.h"
 #include "platform/TamblinError.h"

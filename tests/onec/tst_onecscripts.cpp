@@ -40,6 +40,14 @@ QString codeOutsideStrings(const QString &line)
     return code;
 }
 
+// The connection lines of the firm's kind on their own.
+QStringList connection(const TConnect &firm, const LanguageTable &lng)
+{
+    QStringList lines;
+    AddConnect1C(lines, firm, lng);
+    return lines;
+}
+
 } // namespace
 
 class TestOneCScripts : public QObject
@@ -95,7 +103,11 @@ private slots:
         QCOMPARE(int(familyOf(typ)), family);
         QCOMPARE(Is1C77(typ), family == int(Family::V77));
         QCOMPARE(Is1C8(typ), family == int(Family::V8));
-        const QStringList lines = connectLines(oneCFirm(typ), lng);
+        const QString before = QStringLiteral("On Error Resume Next");
+        QStringList lines{before};
+        AddConnect1C(lines, oneCFirm(typ), lng);
+        QCOMPARE(lines.value(0), before);
+        lines.removeFirst();
         if (family == int(Family::None)) {
             QVERIFY(lines.isEmpty());
             QVERIFY(GetConnect1C(oneCFirm(typ), lng).isEmpty());
@@ -110,7 +122,7 @@ private slots:
         TConnect c = oneCFirm(QStringLiteral("1С8.3"));
         c.Login_1c.clear();
         c.Pass_1c.clear();
-        QCOMPARE(connectLines(c, ukrainian()).value(1),
+        QCOMPARE(connection(c, ukrainian()).value(1),
                  QStringLiteral("set Con = cntr.Connect(\"File=\"\"D:\\Бази\\Торг\"\"; Usr=\"\"\"\"; Pwd=\"\"\"\" \")"));
     }
 
@@ -239,7 +251,7 @@ private slots:
                                                   QStringLiteral("01.12.2016"), QStringLiteral("31.12.2016"), lng);
         const QStringList expected77{
             "Function Square(DateStart, DateEnd)", "On Error Resume Next",
-            "Set cntr = CreateObject(\"V77L.Application\")", connectLines(c, lng).at(1),
+            "Set cntr = CreateObject(\"V77L.Application\")", connection(c, lng).at(1),
             "err_typ = Err.Number", "Err.Clear", "On Error Goto 0", "if err_typ = 0 then", "On Error Resume Next",
             "set DOC_list = cntr.CreateObject(\"Документ.ЗаписьКнигиПриобретения\")",
             "err_typ = Err.Number", "Err.Clear", "On Error Goto 0", "if err_typ = 0 then",
@@ -262,7 +274,7 @@ private slots:
                                                  shiftEndDate(QStringLiteral("31.12.2016")), lng);
         const QStringList expected8{
             "Function Square(DateStart, DateEnd)", "On Error Resume Next",
-            "Set cntr = CreateObject(\"V83.COMConnector\")", connectLines(c, lng).at(1),
+            "Set cntr = CreateObject(\"V83.COMConnector\")", connection(c, lng).at(1),
             "err_typ = Err.Number", "Err.Clear", "On Error Goto 0", "if err_typ = 0 then", "On Error Resume Next",
             "set DOC_list = Con.[Документы].[Приложение2КНалоговойНакладной].[Выбрать](CDATE(\"01.12.2016\"), CDATE(\"01.01.2017\"))",
             "set DOC_list = Con.[Документы].[Приложение2].[Выбрать](CDATE(\"01.12.2016\"), CDATE(\"01.01.2017\"))",

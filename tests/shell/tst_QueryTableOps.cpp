@@ -396,12 +396,12 @@ void TestQueryTableOps::pumpWhenDuePumpsFirstThenWaits()
     QElapsedTimer old;
     old.start();
     const qint64 started = old.msecsSinceReference();
-    while (old.elapsed() < PumpIntervalMs)
+    while (old.elapsed() < Waits::pumpIntervalMs)
         ;
     QVERIFY(pumpWhenDue(old, ui));
     QCOMPARE(ui.pumps, 2);
     // Restarted at the pump, which came at least one interval after the first start.
-    QVERIFY(old.msecsSinceReference() >= started + PumpIntervalMs);
+    QVERIFY(old.msecsSinceReference() >= started + Waits::pumpIntervalMs);
 }
 
 QTEST_GUILESS_MAIN(TestQueryTableOps)
