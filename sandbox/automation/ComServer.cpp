@@ -406,8 +406,12 @@ void ComServer::stop()
     }
     const QSet<IUnknown *> live = m_state->live;
     for (IUnknown *object : live) {
+        // Disconnecting drops the clients' references, which may be the last ones: the object is
+        // held here until it has been cut off, and then freed without reporting to the server.
+        object->AddRef();
         CoDisconnectObject(object, 0);
         static_cast<Dispatch *>(object)->cutOff();
+        object->Release();
     }
     m_state->live.clear();
 }
