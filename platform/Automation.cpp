@@ -78,6 +78,21 @@ bool isByRef(const QVariant &value)
     return value.metaType() == QMetaType::fromType<AutomationRef>();
 }
 
+QVariant grid(const QVariantList &rows)
+{
+    return QVariant::fromValue(AutomationGrid{rows});
+}
+
+bool isGrid(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<AutomationGrid>();
+}
+
+QVariantList gridRows(const QVariant &value)
+{
+    return isGrid(value) ? value.value<AutomationGrid>().rows : value.toList();
+}
+
 AutomationPtr toObject(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<AutomationPtr>())

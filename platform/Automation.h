@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AutomationGrid.h"
 #include "platform/AutomationObject.h"
 #include "platform/AutomationOmitted.h"
 #include "platform/AutomationRef.h"
@@ -41,6 +42,12 @@ bool isOmitted(const QVariant &value);
 // A by-reference text argument (see AutomationRef), and whether a value is one.
 QVariant byRef(const AutomationRef &ref);
 bool isByRef(const QVariant &value);
+
+// A two-dimensional block of values (see AutomationGrid), whether a value is one, and its rows
+// (for any other value: the value's own list).
+QVariant grid(const QVariantList &rows);
+bool isGrid(const QVariant &value);
+QVariantList gridRows(const QVariant &value);
 
 // The object a value holds, or nullptr when it holds none.
 AutomationPtr toObject(const QVariant &value);
