@@ -76,8 +76,9 @@ QVariant fromSafeArray(SAFEARRAY *array, VARTYPE elementType, const FromDispatch
         }
         QVariantList row;
         for (LONG j = low[1]; j <= high[1]; ++j) {
-            // SafeArrayGetElement takes the rightmost dimension first.
-            LONG index[2] = {j, i};
+            // Indices go in the order of the dimensions: the row (dimension 1) first, as
+            // SafeArrayGetLBound counts them and as a script's a(row, column) reads.
+            LONG index[2] = {i, j};
             row.append(element(index));
         }
         rows.append(QVariant(row));
@@ -105,12 +106,8 @@ void fillArray(const QString &where, SAFEARRAY *array, qsizetype rows, qsizetype
                 SafeArrayDestroy(array);
                 throw;
             }
-            // The rightmost dimension comes first in the index.
-            LONG index[2] = {low[0] + r, 0};
-            if (dims == 2) {
-                index[0] = low[1] + c;
-                index[1] = low[0] + r;
-            }
+            // The row (dimension 1) first, as a script's a(row, column).
+            LONG index[2] = {low[0] + r, dims == 2 ? low[1] + c : 0};
             const HRESULT hr = SafeArrayPutElement(array, index, &element);
             VariantClear(&element);
             if (FAILED(hr)) {

@@ -83,7 +83,7 @@ std::wstring describe(const VARIANT &value)
         for (LONG r = low[0]; r <= high[0]; ++r) {
             text += L"(";
             for (LONG c = low[1]; c <= high[1]; ++c) {
-                LONG index[2] = {c, r};
+                LONG index[2] = {r, c};
                 text += c > low[1] ? L"," : L"";
                 text += describeElement(array, index);
             }

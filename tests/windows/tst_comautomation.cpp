@@ -49,6 +49,7 @@ private slots:
     void omittedAndGiven();
     void arraysTravelBothWays_data();
     void arraysTravelBothWays();
+    void scriptEngineReadsBlocksRowsFirst();
     void byReferenceText();
     void serverExceptionBecomesTamblinError();
     void objectsAsResultsAndArguments();
@@ -239,6 +240,31 @@ void TestComAutomation::arraysTravelBothWays()
     // What came back goes out again as the same arrays (a block read back is a list of rows).
     if (!Automation::isGrid(value))
         QCOMPARE(Automation::toText(probe->call(QStringLiteral("Shape"), {back})), received);
+}
+
+// Microsoft's script engine, whose arrays are what Excel's own clients pass: it reads a block of
+// cells as a(row, column) counted from 1, and an array it makes, Dim a(1, 2), reads back as two
+// rows of three.
+void TestComAutomation::scriptEngineReadsBlocksRowsFirst()
+{
+    const AutomationPtr control = Automation::create(QStringLiteral("MSScriptControl.ScriptControl"));
+    QVERIFY2(control, "the Script Control was not created");
+    control->set(QStringLiteral("Language"), QStringLiteral("VBScript"));
+    control->call(QStringLiteral("AddCode"),
+                  {QStringLiteral("Function Cell(a, r, c)\r\n Cell = a(r, c)\r\nEnd Function\r\n"
+                                  "Function Size(a, d)\r\n Size = UBound(a, d) - LBound(a, d) + 1\r\nEnd Function\r\n"
+                                  "Function Made()\r\n Dim a(1, 2)\r\n a(0, 0) = \"Київ\"\r\n a(0, 2) = 3\r\n"
+                                  " a(1, 1) = \"ІНН\"\r\n Made = a\r\nEnd Function\r\n")});
+    const AutomationPtr code = control->getObject(QStringLiteral("CodeObject"));
+    const QVariant block = Automation::grid({QVariantList{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("c1")},
+                                            QVariantList{QStringLiteral("a2"), QStringLiteral("b2"), QStringLiteral("c2")}});
+    QCOMPARE(code->call(QStringLiteral("Size"), {block, 1}).toInt(), 2);
+    QCOMPARE(code->call(QStringLiteral("Size"), {block, 2}).toInt(), 3);
+    QCOMPARE(Automation::toText(code->call(QStringLiteral("Cell"), {block, 1, 3})), QStringLiteral("c1"));
+    QCOMPARE(Automation::toText(code->call(QStringLiteral("Cell"), {block, 2, 1})), QStringLiteral("a2"));
+    QCOMPARE(code->call(QStringLiteral("Made")),
+             QVariant(QVariantList{QVariantList{QStringLiteral("Київ"), QVariant(), 3},
+                                   QVariantList{QVariant(), QStringLiteral("ІНН"), QVariant()}}));
 }
 
 void TestComAutomation::omittedAndGiven()
