@@ -177,4 +177,18 @@ CallWait callWait()
     return callWaitHook;
 }
 
+namespace {
+std::atomic<quint64> giveUpCount{0};
+}
+
+void giveUpCalls()
+{
+    ++giveUpCount;
+}
+
+quint64 givenUpCount()
+{
+    return giveUpCount.load();
+}
+
 }

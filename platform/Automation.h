@@ -77,4 +77,10 @@ using CallWait = std::function<bool()>;
 void setCallWait(CallWait wait);
 CallWait callWait();
 
+// The user gave up while calls wait on threads other than the windows' (where the call wait
+// cannot be asked): the COM calls waiting now, on any thread, end as given up. givenUpCount()
+// tells a call that starts waiting which requests came before it.
+void giveUpCalls();
+quint64 givenUpCount();
+
 }

@@ -387,7 +387,7 @@ bool ComServer::start()
     if (!registerServer(m_state->progId, m_clsid, QCoreApplication::applicationFilePath(),
                         m_state->progId + QStringLiteral(" (running)"), &m_error))
         return false;
-    return registerClassObject(m_clsid);
+    return registerClassObject(m_clsid, false);
 }
 
 bool ComServer::startInstalled()
@@ -396,17 +396,18 @@ bool ComServer::startInstalled()
         return true;
     // Nothing to give back when it stops: the registration stays as installed.
     m_clsid.clear();
-    return registerClassObject(m_installedClassId);
+    return registerClassObject(m_installedClassId, true);
 }
 
-bool ComServer::registerClassObject(const QString &clsidText)
+bool ComServer::registerClassObject(const QString &clsidText, bool singleUse)
 {
     auto *factory = new Factory(m_state);
     DWORD cookie = 0;
     HRESULT hr = E_FAIL;
     try {
         const GUID clsid = guidOf(clsidText);
-        hr = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        hr = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, singleUse ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE,
+                                   &cookie);
     } catch (const TamblinError &e) {
         factory->Release();
         m_error = e.message();

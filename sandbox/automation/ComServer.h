@@ -33,7 +33,8 @@ public:
     // shadowing the next one.
     bool start();
     // The same under the installed class id itself, as a server that COM starts on a client's
-    // request (-Embedding) must do: COM waits for exactly that class object.
+    // request (-Embedding) must do: COM waits for exactly that class object. Single use: the
+    // next client gets a process of its own, as each CreateObject of Excel does.
     bool startInstalled();
     // Withdraws the class object only: no new clients, the present ones go on.
     void withdraw();
@@ -43,7 +44,7 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool registerClassObject(const QString &clsid);
+    bool registerClassObject(const QString &clsid, bool singleUse);
 
 public:
 

@@ -47,17 +47,37 @@ struct Session
 
 namespace {
 
+QString hangingMember;
+
+// Base of the model's objects: a member chosen for the test of a silent Excel never answers;
+// the process ends twenty seconds into the call, as a hung Excel that the user ends, so that the
+// client's abandoned call returns and nothing is left running.
+class StandInObject : public AutomationDispatchObject
+{
+public:
+    using AutomationDispatchObject::AutomationDispatchObject;
+
+protected:
+    void checkUsable(const QString &member) override
+    {
+        if (!hangingMember.isEmpty() && member.compare(hangingMember, Qt::CaseInsensitive) == 0) {
+            Sleep(20000);
+            ExitProcess(3);
+        }
+    }
+};
+
 class Range;
 
 AutomationPtr makeRange(const std::shared_ptr<Session> &session, const std::shared_ptr<SheetData> &sheet, int top,
                         int left, int rows, int columns);
 
 // A rectangle of cells of one sheet.
-class Range final : public AutomationDispatchObject
+class Range final : public StandInObject
 {
 public:
     Range(std::shared_ptr<Session> session, std::shared_ptr<SheetData> sheet, int top, int left, int rows, int columns)
-        : AutomationDispatchObject(QStringLiteral("Range")), m_session(std::move(session)), m_sheet(std::move(sheet)),
+        : StandInObject(QStringLiteral("Range")), m_session(std::move(session)), m_sheet(std::move(sheet)),
           m_top(top), m_left(left), m_rows(rows), m_columns(columns)
     {
         const auto value = [this] { return valueOf(); };
@@ -230,11 +250,11 @@ const Range &rangeArg(const QString &member, const QVariantList &args, int index
     return *range;
 }
 
-class Worksheet final : public AutomationDispatchObject
+class Worksheet final : public StandInObject
 {
 public:
     Worksheet(std::shared_ptr<Session> session, std::shared_ptr<WorkbookData> book, int index)
-        : AutomationDispatchObject(QStringLiteral("Worksheet")), m_session(std::move(session)), m_book(std::move(book)),
+        : StandInObject(QStringLiteral("Worksheet")), m_session(std::move(session)), m_book(std::move(book)),
           m_index(index)
     {
         const std::shared_ptr<SheetData> sheet = m_book->sheets.at(index);
@@ -314,11 +334,11 @@ QVariant sheetOf(const std::shared_ptr<Session> &session, const std::shared_ptr<
     return Automation::fromObject(std::make_shared<Worksheet>(session, book, index));
 }
 
-class Sheets final : public AutomationDispatchObject
+class Sheets final : public StandInObject
 {
 public:
     Sheets(std::shared_ptr<Session> session, std::shared_ptr<WorkbookData> book)
-        : AutomationDispatchObject(QStringLiteral("Sheets"))
+        : StandInObject(QStringLiteral("Sheets"))
     {
         addProperty(QStringLiteral("Count"), [book] { return QVariant(int(book->sheets.size())); });
         addMethod(QStringLiteral("Item"), 1, 1, [session, book](const QVariantList &args) { return sheetOf(session, book, args.at(0)); });
@@ -390,11 +410,11 @@ void saveBook(const Session &session, WorkbookData &book, const QString &fileNam
     book.name = info.fileName();
 }
 
-class Workbook final : public AutomationDispatchObject
+class Workbook final : public StandInObject
 {
 public:
     Workbook(std::shared_ptr<Session> session, std::shared_ptr<WorkbookData> book)
-        : AutomationDispatchObject(QStringLiteral("Workbook"))
+        : StandInObject(QStringLiteral("Workbook"))
     {
         const auto sheets = [session, book](const QVariantList &args) {
             if (args.isEmpty())
@@ -463,10 +483,10 @@ std::shared_ptr<WorkbookData> openBook(Session &session, const QString &fileName
     return book;
 }
 
-class Workbooks final : public AutomationDispatchObject
+class Workbooks final : public StandInObject
 {
 public:
-    explicit Workbooks(std::shared_ptr<Session> session) : AutomationDispatchObject(QStringLiteral("Workbooks"))
+    explicit Workbooks(std::shared_ptr<Session> session) : StandInObject(QStringLiteral("Workbooks"))
     {
         addMethod(QStringLiteral("Add"), 0, 1, [session](const QVariantList &) {
             int n = 1;
@@ -487,10 +507,10 @@ public:
     }
 };
 
-class Application final : public AutomationDispatchObject
+class Application final : public StandInObject
 {
 public:
-    explicit Application(std::shared_ptr<Session> session) : AutomationDispatchObject(QStringLiteral("Application"))
+    explicit Application(std::shared_ptr<Session> session) : StandInObject(QStringLiteral("Application"))
     {
         const auto flag = [this](const QString &name, bool Session::*field) {
             auto s = m_session;
@@ -547,6 +567,11 @@ private:
     std::shared_ptr<Session> m_session;
 };
 
+}
+
+void setHangingMember(const QString &member)
+{
+    hangingMember = member;
 }
 
 AutomationPtr newApplication(std::function<void()> quit)

@@ -23,6 +23,10 @@ namespace ExcelStandIn {
 
 struct Session;
 
+// A member that never answers, on every object (the tests of a silent Excel): the process ends
+// twenty seconds into the call.
+void setHangingMember(const QString &member);
+
 // The root object; quit is called once the client asked Excel to quit.
 AutomationPtr newApplication(std::function<void()> quit);
 

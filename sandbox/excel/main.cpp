@@ -3,11 +3,14 @@
 // written to real files by Debian's LibreOffice. COM starts it for each client; it ends when the
 // client quits it or lets go of every object.
 //   excel-standin.exe /regserver | /unregserver
+// A file excel-standin.options beside it may name a member that never answers ("hang-on Open";
+// the process ends twenty seconds into such a call), for the tests of a silent Excel.
 #include "platform/AutomationServer.h"
 #include "sandbox/automation/ComServer.h"
 #include "sandbox/excel/ExcelObjects.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -42,6 +45,14 @@ int main(int argc, char **argv)
         if (!ok)
             std::fprintf(stderr, "excel-standin: %s\n", qPrintable(error));
         return ok ? 0 : 1;
+    }
+    QFile options(QCoreApplication::applicationDirPath() + QStringLiteral("/excel-standin.options"));
+    if (options.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : options.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() == 2 && words.first() == "hang-on")
+                ExcelStandIn::setHangingMember(QString::fromUtf8(words.last()));
+        }
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         std::fprintf(stderr, "excel-standin: COM cannot be used\n");

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -953,6 +955,63 @@ private slots:
         QCOMPARE(IniFile(programFolder.filePath(QStringLiteral("FIRM_SETTINGS.INI")))
                      .readString(QStringLiteral("Firm"), QStringLiteral("SaveTableGetCurrentDir"), QString()),
                  QDir::toNativeSeparators(m_dir.path()) + QLatin1Char('\\'));
+    }
+    // A silent Excel (its Open never answers): the import's wait ends at the call
+    // time limit, or as soon as the user gives it up on the busy indicator, and the user is told
+    // which call of which application failed; the grid stays as it was.
+    void silentExcel_data()
+    {
+        QTest::addColumn<bool>("userGivesUp");
+        QTest::newRow("time limit") << false;
+        QTest::newRow("given up by the user") << true;
+    }
+    void silentExcel()
+    {
+        QFETCH(bool, userGivesUp);
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString file = fixture(QStringLiteral("silent"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+                                     QStringLiteral("1/2"));
+        QVERIFY(!file.isEmpty());
+        QFile options(QStringLiteral(TAMBLIN_EXCEL_STANDIN_DIR "/excel-standin.options"));
+        QVERIFY(options.open(QIODevice::WriteOnly));
+        QVERIFY(options.write("hang-on Open\n") > 0);
+        options.close();
+        const auto cleanup = qScopeGuard([&] {
+            options.remove();
+            Automation::setCallTimeout(60000);
+        });
+        Automation::setCallTimeout(userGivesUp ? 120000 : 5000);
+        // The user presses Esc a few seconds into the wait.
+        struct GivingUp : FakeInteraction
+        {
+            QElapsedTimer clock;
+            bool givesUp = false;
+            void processEvents() override
+            {
+                FakeInteraction::processEvents();
+                cancel = givesUp && clock.elapsed() > 4000;
+            }
+        } ui;
+        ui.givesUp = userGivesUp;
+        ui.clock.start();
+        StringGridModel grid({});
+        grid.appendRows({{"1", "2", "3", "4", "5"}});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        try {
+            LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                    [](const SheetCells &, QList<QueryRow> &) { return true; });
+            QFAIL("the silent Excel's file was read");
+        } catch (const TamblinError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Excel.Application")) && e.message().contains(QStringLiteral("Open")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(userGivesUp ? QStringLiteral("given up") : QStringLiteral("within 5000 ms")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(ui.marquees, QList<QString>{m_lng.lngLoadFromFile});
+        QVERIFY(!ui.marqueeVisible);
+        QCOMPARE(grid.rowCount(), 1);
+        QVERIFY(loaded.isEmpty());
     }
 #endif
 
