@@ -46,13 +46,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "excel-standin: %s\n", qPrintable(error));
         return ok ? 0 : 1;
     }
-    QFile options(QCoreApplication::applicationDirPath() + QStringLiteral("/excel-standin.options"));
-    if (options.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : options.readAll().split('\n')) {
-            const QList<QByteArray> words = line.simplified().split(' ');
-            if (words.size() == 2 && words.first() == "hang-on")
-                ExcelStandIn::setHangingMember(QString::fromUtf8(words.last()));
-        }
+    // Read and closed at once: the test removes the file while this copy still runs.
+    QByteArray optionsText;
+    {
+        QFile options(QCoreApplication::applicationDirPath() + QStringLiteral("/excel-standin.options"));
+        if (options.open(QIODevice::ReadOnly))
+            optionsText = options.readAll();
+    }
+    for (const QByteArray &line : optionsText.split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() == 2 && words.first() == "hang-on")
+            ExcelStandIn::setHangingMember(QString::fromUtf8(words.last()));
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         std::fprintf(stderr, "excel-standin: COM cannot be used\n");

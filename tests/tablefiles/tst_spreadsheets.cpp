@@ -65,16 +65,35 @@ QString officeCellText(const QString &file, int row, int column)
 }
 
 #ifdef Q_OS_WIN
-// The first sheet's texts as the real LibreOffice shows them, read apart from the program's path.
-QList<QStringList> officeTexts(const QString &file)
+// The first sheet's texts as the real LibreOffice shows them, read apart from the program's path;
+// empty with *error when the office failed.
+QList<QStringList> officeTexts(const QString &file, QString *error)
 {
-    QTemporaryDir out;
-    const QString csv = LinuxOffice::convert(file, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
-                                             out.path(), QString());
-    QFile f(csv);
-    if (!f.open(QIODevice::ReadOnly))
+    try {
+        QTemporaryDir out;
+        const QString csv = LinuxOffice::convert(
+            file, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"), out.path(), QString());
+        QFile f(csv);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read ") + csv;
+            return {};
+        }
+        return ParseSeparated(QString::fromUtf8(f.readAll()), QLatin1Char(','));
+    } catch (const TamblinError &e) {
+        *error = e.message();
         return {};
-    return ParseSeparated(QString::fromUtf8(f.readAll()), QLatin1Char(','));
+    }
+}
+
+// The sheet the program reads through Excel; empty with *error when it threw.
+SheetCells excelSheet(const QString &file, const QString &scratch, const LanguageTable &lng, QString *error)
+{
+    try {
+        return ReadSheetCells(SpreadsheetApp::Excel, file, scratch, lng);
+    } catch (const TamblinError &e) {
+        *error = e.message();
+        return {};
+    }
 }
 #endif
 
@@ -873,7 +892,9 @@ private slots:
                                      QStringLiteral("1/2/2/2/3/2/4/4/5/4"));
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
 
-        const SheetCells sheet = ReadSheetCells(SpreadsheetApp::Excel, file, path(QStringLiteral("scratch")), m_lng);
+        QString error;
+        const SheetCells sheet = excelSheet(file, path(QStringLiteral("scratch")), m_lng, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(sheet.rows, 6);
         QCOMPARE(sheet.columns, 28);
         QCOMPARE(sheet.text(4, 1), QStringLiteral("00123456"));
@@ -881,7 +902,8 @@ private slots:
         QCOMPARE(sheet.text(4, 7), withTab);
         QCOMPARE(sheet.text(5, 6), QStringLiteral("два\nрядки"));
         QCOMPARE(sheet.text(6, 28), QStringLiteral("кінець"));
-        const QList<QStringList> shown = officeTexts(file);
+        const QList<QStringList> shown = officeTexts(file, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(shown.size(), 6);
         for (int r = 1; r <= sheet.rows; ++r)
             for (int c = 1; c <= sheet.columns; ++c)
@@ -935,14 +957,20 @@ private slots:
             }
             return choice;
         };
-        SaveTable(grid, {80, 0, 80, 80, 80}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("Firm"),
-                  path(QStringLiteral("scratch")), m_lng, dialog);
+        try {
+            SaveTable(grid, {80, 0, 80, 80, 80}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("Firm"),
+                      path(QStringLiteral("scratch")), m_lng, dialog);
+        } catch (const TamblinError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
         QVERIFY2(offered.startsWith(QStringLiteral("Microsoft Excel|")), qPrintable(offered));
         QFile saved(path(savedName));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.read(4), signature);
         saved.close();
-        const QList<QStringList> back = officeTexts(path(savedName));
+        QString error;
+        const QList<QStringList> back = officeTexts(path(savedName), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         const QList<QStringList> expected{{}, {},
                                           {"", "ЄДРПОУ", "№ свідоцтва", "Дата з", "Дата по"},
                                           {"", "00123456", "100", "01.02.2016", "31.12.2016"},
@@ -977,7 +1005,8 @@ private slots:
         QVERIFY(options.write("hang-on Open\n") > 0);
         options.close();
         const auto cleanup = qScopeGuard([&] {
-            options.remove();
+            if (!options.remove())
+                qWarning("the silent Excel's options stay: %s", qPrintable(options.errorString()));
             Automation::setCallTimeout(60000);
         });
         Automation::setCallTimeout(userGivesUp ? 120000 : 5000);
