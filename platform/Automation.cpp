@@ -78,6 +78,21 @@ bool isByRef(const QVariant &value)
     return value.metaType() == QMetaType::fromType<AutomationRef>();
 }
 
+QVariant grid(const QVariantList &rows)
+{
+    return QVariant::fromValue(AutomationGrid{rows});
+}
+
+bool isGrid(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<AutomationGrid>();
+}
+
+QVariantList gridRows(const QVariant &value)
+{
+    return isGrid(value) ? value.value<AutomationGrid>().rows : value.toList();
+}
+
 AutomationPtr toObject(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<AutomationPtr>())
@@ -160,6 +175,20 @@ CallWait callWait()
 {
     std::lock_guard lock(callWaitMutex);
     return callWaitHook;
+}
+
+namespace {
+std::atomic<quint64> giveUpCount{0};
+}
+
+void giveUpCalls()
+{
+    ++giveUpCount;
+}
+
+quint64 givenUpCount()
+{
+    return giveUpCount.load();
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AutomationGrid.h"
 #include "platform/AutomationObject.h"
 #include "platform/AutomationOmitted.h"
 #include "platform/AutomationRef.h"
@@ -42,6 +43,12 @@ bool isOmitted(const QVariant &value);
 QVariant byRef(const AutomationRef &ref);
 bool isByRef(const QVariant &value);
 
+// A two-dimensional block of values (see AutomationGrid), whether a value is one, and its rows
+// (for any other value: the value's own list).
+QVariant grid(const QVariantList &rows);
+bool isGrid(const QVariant &value);
+QVariantList gridRows(const QVariant &value);
+
 // The object a value holds, or nullptr when it holds none.
 AutomationPtr toObject(const QVariant &value);
 QVariant fromObject(const AutomationPtr &object);
@@ -69,5 +76,11 @@ int callTimeout();
 using CallWait = std::function<bool()>;
 void setCallWait(CallWait wait);
 CallWait callWait();
+
+// The user gave up while calls wait on threads other than the windows' (where the call wait
+// cannot be asked): the COM calls waiting now, on any thread, end as given up. givenUpCount()
+// tells a call that starts waiting which requests came before it.
+void giveUpCalls();
+quint64 givenUpCount();
 
 }

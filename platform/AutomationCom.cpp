@@ -138,6 +138,7 @@ public:
             SetEvent(outcome->done);
         });
 
+        const quint64 givenUp = Automation::givenUpCount();
         const int limitMs = Automation::callTimeout();
         const QDeadlineTimer deadline(limitMs);
         // Only the windows' own thread lets the windows through.
@@ -149,7 +150,7 @@ public:
             const DWORD slice = DWORD(qMax<qint64>(0, qMin<qint64>(deadline.remainingTime(), waitSliceMs)));
             if (waitServingCalls(outcome->done, slice))
                 break;
-            if (wait && wait()) {
+            if ((wait && wait()) || Automation::givenUpCount() != givenUp) {
                 broken = true;
                 throw TamblinError(QStringLiteral("Automation server \"%1\": the call of %2 was given up.")
                                        .arg(progId, member));

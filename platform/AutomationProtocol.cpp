@@ -134,8 +134,10 @@ void writeValue(QDataStream &out, const QVariant &value, const ObjectToHandle &o
         out << quint8(Tag::Object) << objectToHandle(object) << object->typeName();
         return;
     }
-    if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList) {
-        const QVariantList list = value.toList();
+    // The socket's servers take a block of cells as its list of rows.
+    if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList
+        || Automation::isGrid(value)) {
+        const QVariantList list = Automation::gridRows(value);
         out << quint8(Tag::List) << quint32(list.size());
         for (const QVariant &item : list)
             writeValue(out, item, objectToHandle);

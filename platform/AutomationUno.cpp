@@ -544,6 +544,9 @@ Any toAny(const std::shared_ptr<Office> &office, const QVariant &value)
             throw TamblinError(QStringLiteral("LibreOffice: an object of another server cannot be passed."));
         return o->target();
     }
+    // UNO has no two-dimensional arrays: a block of cells is a sequence of rows.
+    if (Automation::isGrid(value))
+        return toAny(office, QVariant(Automation::gridRows(value)));
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return Any(bool(value.toBool()));

@@ -76,8 +76,9 @@ QVariant fromSafeArray(SAFEARRAY *array, VARTYPE elementType, const FromDispatch
         }
         QVariantList row;
         for (LONG j = low[1]; j <= high[1]; ++j) {
-            // SafeArrayGetElement takes the rightmost dimension first.
-            LONG index[2] = {j, i};
+            // Indices go in the order of the dimensions: the row (dimension 1) first, as
+            // SafeArrayGetLBound counts them and as a script's a(row, column) reads.
+            LONG index[2] = {i, j};
             row.append(element(index));
         }
         rows.append(QVariant(row));
@@ -85,7 +86,50 @@ QVariant fromSafeArray(SAFEARRAY *array, VARTYPE elementType, const FromDispatch
     return QVariant(rows);
 }
 
+// Puts the values into a one-dimensional (columns 1) or two-dimensional array of variants made
+// for them; the array is destroyed when a value has no COM form.
+template <typename At>
+void fillArray(const QString &where, SAFEARRAY *array, qsizetype rows, qsizetype columns, At at,
+               const ToDispatch &toDispatch)
+{
+    const UINT dims = SafeArrayGetDim(array);
+    LONG low[2] = {0, 0};
+    for (UINT d = 0; d < dims; ++d)
+        SafeArrayGetLBound(array, d + 1, &low[d]);
+    for (LONG r = 0; r < LONG(rows); ++r) {
+        for (LONG c = 0; c < LONG(columns); ++c) {
+            VARIANT element;
+            VariantInit(&element);
+            try {
+                toVariant(where, at(r, c), element, toDispatch);
+            } catch (...) {
+                SafeArrayDestroy(array);
+                throw;
+            }
+            // The row (dimension 1) first, as a script's a(row, column).
+            LONG index[2] = {low[0] + r, dims == 2 ? low[1] + c : 0};
+            const HRESULT hr = SafeArrayPutElement(array, index, &element);
+            VariantClear(&element);
+            if (FAILED(hr)) {
+                SafeArrayDestroy(array);
+                throw TamblinError(QStringLiteral("%1: %2").arg(where, hresultText(hr)));
+            }
+        }
+    }
+}
+
 } // namespace
+
+bool isTwoDimensional(const VARIANT &value)
+{
+    const VARIANT *v = &value;
+    while (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal)
+        v = v->pvarVal;
+    if (!(v->vt & VT_ARRAY))
+        return false;
+    SAFEARRAY *array = (v->vt & VT_BYREF) ? (v->pparray ? *v->pparray : nullptr) : v->parray;
+    return array && SafeArrayGetDim(array) == 2;
+}
 
 QString fromBstr(BSTR text)
 {
@@ -130,6 +174,25 @@ void toVariant(const QString &where, const QVariant &value, VARIANT &v, const To
     if (Automation::isByRef(value)) {
         v.vt = VT_BSTR;
         v.bstrVal = toBstr(value.value<AutomationRef>().value());
+        return;
+    }
+    if (Automation::isGrid(value)) {
+        const QVariantList rows = Automation::gridRows(value);
+        qsizetype columns = 0;
+        for (const QVariant &row : rows)
+            columns = qMax(columns, row.toList().size());
+        // Rows the left dimension and both counted from 1, as Excel's own arrays are.
+        SAFEARRAYBOUND bounds[2] = {{ULONG(rows.size()), 1}, {ULONG(columns), 1}};
+        SAFEARRAY *array = rows.isEmpty() || columns == 0 ? nullptr : SafeArrayCreate(VT_VARIANT, 2, bounds);
+        if (!array)
+            throw TamblinError(QStringLiteral("%1: no array of %2 by %3 values can be made.")
+                                   .arg(where).arg(rows.size()).arg(columns));
+        fillArray(where, array, rows.size(), columns, [&](LONG r, LONG c) {
+            const QVariantList row = rows.at(r).toList();
+            return c < row.size() ? row.at(c) : QVariant();
+        }, toDispatch);
+        v.vt = VT_ARRAY | VT_VARIANT;
+        v.parray = array;
         return;
     }
     if (const AutomationPtr object = Automation::toObject(value)) {
@@ -195,22 +258,7 @@ void toVariant(const QString &where, const QVariant &value, VARIANT &v, const To
         SAFEARRAY *array = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(list.size()));
         if (!array)
             throw TamblinError(QStringLiteral("%1: no memory for an array of %2 values.").arg(where).arg(list.size()));
-        for (LONG i = 0; i < LONG(list.size()); ++i) {
-            VARIANT element;
-            VariantInit(&element);
-            try {
-                toVariant(where, list.at(i), element, toDispatch);
-            } catch (...) {
-                SafeArrayDestroy(array);
-                throw;
-            }
-            const HRESULT hr = SafeArrayPutElement(array, &i, &element);
-            VariantClear(&element);
-            if (FAILED(hr)) {
-                SafeArrayDestroy(array);
-                throw TamblinError(QStringLiteral("%1: %2").arg(where, hresultText(hr)));
-            }
-        }
+        fillArray(where, array, list.size(), 1, [&](LONG i, LONG) { return list.at(i); }, toDispatch);
         v.vt = VT_ARRAY | VT_VARIANT;
         v.parray = array;
         return;

@@ -12,8 +12,9 @@
 
 // Values between Qt and COM, for both ends of a late-bound call (the program's client and the
 // stand-ins' servers): texts, numbers, booleans, dates, empties, omitted arguments, objects and
-// lists (one-dimensional SAFEARRAYs of VARIANT, nested for lists of lists; two-dimensional
-// arrays, as Excel's ranges give them, read as lists of rows).
+// lists (one-dimensional SAFEARRAYs of VARIANT, nested for lists of lists). A block of cells
+// (Automation::grid) goes as a two-dimensional array; such arrays, as Excel's ranges give them,
+// are read as lists of rows, by reference or not.
 namespace ComVariant {
 
 // An object value as an IDispatch (with a reference for the VARIANT), or nullptr when it cannot
@@ -28,6 +29,10 @@ void toVariant(const QString &where, const QVariant &value, VARIANT &v, const To
 QVariant fromVariant(const VARIANT &value, const FromDispatch &fromDispatch);
 // fromVariant, then the VARIANT cleared, also when reading it fails.
 QVariant takeVariant(VARIANT &value, const FromDispatch &fromDispatch);
+
+// Whether the value (or what it refers to) is a two-dimensional array: a server that takes a
+// block of cells tells it from an array of arrays, which reads as the same list of rows.
+bool isTwoDimensional(const VARIANT &value);
 
 QString fromBstr(BSTR text);
 BSTR toBstr(const QString &text);

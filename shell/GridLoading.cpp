@@ -1,6 +1,7 @@
 #include "shell/GridLoading.h"
 
 #include "medoc/AnswerReading.h"
+#include "platform/Automation.h"
 #include "shell/QueryTableOps.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/CsvRead.h"
@@ -32,9 +33,19 @@ SheetCells readWhilePumping(SpreadsheetApp app, const QString &fileName, const Q
             failure = std::current_exception();
         }
     }));
+    // Esc on the busy indicator gives the application's pending call up (COM calls; the worker
+    // then ends with that failure), as the other waits on another program do.
+    ui.showMarquee(lng.lngLoadFromFile);
+    const auto hide = qScopeGuard([&ui] { ui.hideMarquee(); });
     worker->start();
-    while (!worker->wait(QDeadlineTimer(Waits::pumpIntervalMs)))
+    bool gaveUp = false;
+    while (!worker->wait(QDeadlineTimer(Waits::pumpIntervalMs))) {
         ui.processEvents();
+        if (!gaveUp && ui.cancelRequested()) {
+            gaveUp = true;
+            Automation::giveUpCalls();
+        }
+    }
     if (failure)
         std::rethrow_exception(failure);
     return result;

@@ -91,7 +91,8 @@ void writeWhole(const QString &fileName, const QByteArray &data, const LanguageT
 }
 
 
-QVariant block(const ExportTable &table)
+// The table's rows, every row as wide as the table.
+QVariantList block(const ExportTable &table)
 {
     QVariantList rows;
     rows.reserve(table.rowCount());
@@ -102,7 +103,7 @@ QVariant block(const ExportTable &table)
             values.append(c < row.size() ? row.at(c) : QString());
         rows.append(QVariant(values));
     }
-    return QVariant(rows);
+    return rows;
 }
 
 void writeThroughLibreOffice(const ExportTable &table, const QString &work, ExportFormat format,
@@ -118,7 +119,8 @@ void writeThroughLibreOffice(const ExportTable &table, const QString &work, Expo
     const int bottom = 2 + table.rowCount() - 1;
     // One call for all texts; texts stay texts (leading zeros, dates as written).
     const AutomationPtr range = sheet->callObject(QStringLiteral("getCellRangeByPosition"), {1, 2, right, bottom});
-    range->call(QStringLiteral("setDataArray"), {block(table)});
+    // The bridge takes the rows as a sequence of sequences: an array of arrays.
+    range->call(QStringLiteral("setDataArray"), {QVariant(block(table))});
     const AutomationPtr border = office.record(QStringLiteral("com.sun.star.table.BorderLine"));
     border->set(QStringLiteral("OuterLineWidth"), Calc::thinLineWidth);
     for (const char *side : {"TopBorder", "BottomBorder", "LeftBorder", "RightBorder"})
@@ -159,7 +161,8 @@ void writeThroughExcel(const ExportTable &table, const QString &work, ExportForm
         const AutomationPtr topLeft = sheet->callObject(QStringLiteral("Cells"), {3, 2});
         const AutomationPtr bottomRight = topLeft->callObject(QStringLiteral("Offset"), {table.rowCount() - 1, table.columnCount() - 1});
         const AutomationPtr range = sheet->callObject(QStringLiteral("Range"), {Automation::fromObject(topLeft), Automation::fromObject(bottomRight)});
-        range->set(QStringLiteral("Value"), block(table));
+        // Excel takes a range's values as one two-dimensional array.
+        range->set(QStringLiteral("Value"), Automation::grid(block(table)));
         const AutomationPtr headerRow = range->callObject(QStringLiteral("Rows"), {1});
         headerRow->getObject(QStringLiteral("Font"))->set(QStringLiteral("Bold"), true);
         const AutomationPtr headerBorders = headerRow->getObject(QStringLiteral("Borders"));

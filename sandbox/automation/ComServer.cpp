@@ -24,6 +24,7 @@ struct ComServer::State
     QString progId;
     AutomationServer::Factory factory;
     AutomationServer::Observer observer;
+    std::function<void()> onIdle;
     quint64 nextHandle = 1;
     // Every object clients hold, cut off from its members when the server stops.
     QSet<IUnknown *> live;
@@ -91,9 +92,12 @@ public:
                 record.handle = m_handle;
                 m_server->notify(record);
             }
-            if (m_server)
-                m_server->live.remove(this);
+            ComServer::State *server = m_server;
+            if (server)
+                server->live.remove(this);
             delete this;
+            if (server && server->live.isEmpty() && server->onIdle)
+                server->onIdle();
         }
         return ULONG(left);
     }
@@ -188,6 +192,10 @@ HRESULT Dispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params
             if (v.vt == (VT_BYREF | VT_BSTR)) {
                 args.append(Automation::byRef(AutomationRef(fromBstr(*v.pbstrVal))));
                 refTargets.push_back(v.pbstrVal);
+            } else if (ComVariant::isTwoDimensional(v)) {
+                // A block of cells stays one, as distinct from an array of arrays.
+                args.append(Automation::grid(ComVariant::fromVariant(v, fromDispatchArg).toList()));
+                refTargets.push_back(nullptr);
             } else {
                 args.append(ComVariant::fromVariant(v, fromDispatchArg));
                 refTargets.push_back(nullptr);
@@ -366,6 +374,11 @@ void ComServer::setObserver(AutomationServer::Observer observer)
     m_state->observer = std::move(observer);
 }
 
+void ComServer::setOnIdle(std::function<void()> onIdle)
+{
+    m_state->onIdle = std::move(onIdle);
+}
+
 bool ComServer::start()
 {
     if (m_cookie)
@@ -374,12 +387,27 @@ bool ComServer::start()
     if (!registerServer(m_state->progId, m_clsid, QCoreApplication::applicationFilePath(),
                         m_state->progId + QStringLiteral(" (running)"), &m_error))
         return false;
+    return registerClassObject(m_clsid, false);
+}
+
+bool ComServer::startInstalled()
+{
+    if (m_cookie)
+        return true;
+    // Nothing to give back when it stops: the registration stays as installed.
+    m_clsid.clear();
+    return registerClassObject(m_installedClassId, true);
+}
+
+bool ComServer::registerClassObject(const QString &clsidText, bool singleUse)
+{
     auto *factory = new Factory(m_state);
     DWORD cookie = 0;
     HRESULT hr = E_FAIL;
     try {
-        const GUID clsid = guidOf(m_clsid);
-        hr = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        const GUID clsid = guidOf(clsidText);
+        hr = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, singleUse ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE,
+                                   &cookie);
     } catch (const TamblinError &e) {
         factory->Release();
         m_error = e.message();
@@ -394,16 +422,23 @@ bool ComServer::start()
     return true;
 }
 
-void ComServer::stop()
+void ComServer::withdraw()
 {
-    if (m_cookie) {
-        CoRevokeClassObject(DWORD(m_cookie));
-        m_cookie = 0;
+    if (!m_cookie)
+        return;
+    CoRevokeClassObject(DWORD(m_cookie));
+    m_cookie = 0;
+    if (!m_clsid.isEmpty()) {
         QString error;
         deleteTree(QStringLiteral("CLSID\\") + m_clsid, &error);
         if (!m_installedClassId.isEmpty())
             setKeyValue(m_state->progId + QStringLiteral("\\CLSID"), m_installedClassId, &error);
     }
+}
+
+void ComServer::stop()
+{
+    withdraw();
     const QSet<IUnknown *> live = m_state->live;
     for (IUnknown *object : live) {
         // Disconnecting drops the clients' references, which may be the last ones: the object is

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The COM transport of a stand-in's object model (Windows): publishes a ProgID as an
 // out-of-process server, so that a client's CoCreateInstance reaches objects made by the same
 // factory that the local-socket transport (AutomationServer) uses on Linux. Every object the
@@ -20,6 +22,9 @@ public:
     ComServer &operator=(const ComServer &) = delete;
 
     void setObserver(AutomationServer::Observer observer);
+    // Called when the clients released the last object they held (a server started for its
+    // clients ends then).
+    void setOnIdle(std::function<void()> onIdle);
 
     // Makes the class object known to COM under a class id of this run's own, which the ProgID
     // names while the server runs; false (see errorString()) when the registry or COM refuses.
@@ -27,10 +32,21 @@ public:
     // of a server started after it; a fresh class id per run keeps a killed M.E.Doc from
     // shadowing the next one.
     bool start();
+    // The same under the installed class id itself, as a server that COM starts on a client's
+    // request (-Embedding) must do: COM waits for exactly that class object. Single use: the
+    // next client gets a process of its own, as each CreateObject of Excel does.
+    bool startInstalled();
+    // Withdraws the class object only: no new clients, the present ones go on.
+    void withdraw();
     // Withdraws it, cuts every client off its objects and gives the ProgID back to the
     // installed class id.
     void stop();
     QString errorString() const { return m_error; }
+
+private:
+    bool registerClassObject(const QString &clsid, bool singleUse);
+
+public:
 
     // LocalServer32 registration under HKEY_CLASSES_ROOT (/regserver, /unregserver).
     static bool registerServer(const QString &progId, const QString &clsid, const QString &program,

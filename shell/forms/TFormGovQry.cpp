@@ -527,8 +527,23 @@ void TFormGovQry::SpeedButton5Click()
     QList<int> widths;
     for (int c = 0; c < m_sg2Model->columnCount(); ++c)
         widths.append(ui->SG2->isColumnHidden(c) ? 0 : ui->SG2->columnWidth(c));
+    // Once a file is chosen the busy indicator shows: Esc on it gives up a call of the office
+    // that writes the file (the call wait of the windows' thread).
+    bool shown = false;
+    const auto hide = qScopeGuard([&] {
+        if (shown)
+            m_ctx.ui->hideMarquee();
+    });
+    const SaveDialog dialog = [&](const QList<ExportEntry> &entries, const QString &startFolder) {
+        std::optional<SaveChoice> choice = m_saveDialog(entries, startFolder);
+        if (choice) {
+            m_ctx.ui->showMarquee(m_ctx.lang.lngSaveTable);
+            shown = true;
+        }
+        return choice;
+    };
     SaveTable(*m_sg2Model, widths, m_ctx.exportTable, m_ctx.ProgramFolder, m_ctx.firmName, m_ctx.TempFolder,
-              m_ctx.lang, m_saveDialog);
+              m_ctx.lang, dialog);
 }
 
 void TFormGovQry::SpeedButton1Click()

@@ -11,10 +11,24 @@
 
 #include <array>
 
+#ifdef _WIN32
+#include "platform/TamblinError.h"
+#include "sandbox/excel/LinuxOffice.h"
+#endif
+
 QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat,
                           const QString &outFolder, const QString &inputFilter, QString *error,
                           int timeoutMs)
 {
+#ifdef _WIN32
+    // Under wine the same office, Debian's, started through the Linux shell.
+    try {
+        return LinuxOffice::convert(sourceFile, targetFormat, outFolder, inputFilter, timeoutMs);
+    } catch (const TamblinError &e) {
+        *error = e.message();
+        return {};
+    }
+#endif
     static QTemporaryDir profile;   // one per test process, removed when it ends
     // Fixtures are made as an accountant's office makes them: in the Ukrainian locale.
     const QString settings = QDir(profile.path()).filePath(QStringLiteral("user/registrymodifications.xcu"));

@@ -7,7 +7,8 @@
 
 // Spreadsheet fixtures made at test time by LibreOffice itself from text: `soffice --headless
 // --convert-to`, with a profile folder of this test process (never shared with another test),
-// in the Ukrainian locale of the accountants' offices.
+// in the Ukrainian locale of the accountants' offices. The Windows build under wine starts
+// Debian's office through the Linux shell (sandbox/excel/LinuxOffice.h).
 // Bounded: an office that does not finish in time is killed. Returns the converted file, or an
 // empty text with *error naming what failed or hung.
 QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat,

@@ -9,6 +9,7 @@
 #include "shell/StringGridModel.h"
 #include "support/FakeInteraction.h"
 #include "support/OfficeFixture.h"
+#include "support/RequireService.h"
 #include "support/TestFiles.h"
 #include "tablefiles/PreviewWindowState.h"
 #include "tablefiles/ScratchFiles.h"
@@ -23,9 +24,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#ifdef Q_OS_WIN
+#include "sandbox/excel/LinuxOffice.h"
+#endif
 
 using Rows = QList<QueryRow>;
 
@@ -56,6 +63,39 @@ QString officeCellText(const QString &file, int row, int column)
     doc->call(QStringLiteral("close"), {true});
     return text;
 }
+
+#ifdef Q_OS_WIN
+// The first sheet's texts as the real LibreOffice shows them, read apart from the program's path;
+// empty with *error when the office failed.
+QList<QStringList> officeTexts(const QString &file, QString *error)
+{
+    try {
+        QTemporaryDir out;
+        const QString csv = LinuxOffice::convert(
+            file, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"), out.path(), QString());
+        QFile f(csv);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read ") + csv;
+            return {};
+        }
+        return ParseSeparated(QString::fromUtf8(f.readAll()), QLatin1Char(','));
+    } catch (const TamblinError &e) {
+        *error = e.message();
+        return {};
+    }
+}
+
+// The sheet the program reads through Excel; empty with *error when it threw.
+SheetCells excelSheet(const QString &file, const QString &scratch, const LanguageTable &lng, QString *error)
+{
+    try {
+        return ReadSheetCells(SpreadsheetApp::Excel, file, scratch, lng);
+    } catch (const TamblinError &e) {
+        *error = e.message();
+        return {};
+    }
+}
+#endif
 
 SheetCells sheetOf(const QList<QStringList> &rows)
 {
@@ -826,6 +866,183 @@ private slots:
         QVERIFY(QDir(path(QStringLiteral("scratch"))).entryList({QStringLiteral("export-*")}).isEmpty());
         QVERIFY(!QFile::exists(programFolder.filePath(QStringLiteral("FIRM_SETTINGS.INI"))));
     }
+
+#ifdef Q_OS_WIN
+    // The import through Excel (the stand-in under wine): every cell of the used area comes as
+    // LibreOffice itself shows it, from A1, the title block and the far last cell included.
+    void importThroughExcel_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("withTab");
+        QTest::newRow("xls") << "xls" << "x\tтаб";
+        QTest::newRow("xlsx") << "xlsx" << "x\tтаб";
+        // LibreOffice keeps no tab in an ODS cell it makes from CSV.
+        QTest::newRow("ods") << "ods" << "xтаб";
+    }
+    void importThroughExcel()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, withTab);
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel (the stand-in is registered by the test fixture)"));
+        QString csv = QStringLiteral("Перелік контрагентів;;;;;;\n;;;;;;\nЄДРПОУ;ІНН;№;Дата з;Дата по;Примітка;Ще\n");
+        csv += QStringLiteral("00123456;0012345678;100;01.02.2016;31.12.2016;Київ, \"Центр\";x\tтаб\n");
+        csv += QStringLiteral("87654321;;;;;\"два\nрядки\";\n");
+        csv += QString(27, QLatin1Char(';')) + QStringLiteral("кінець\n");
+        const QString file = fixture(QStringLiteral("excel-import-") + format, csv, format,
+                                     QStringLiteral("1/2/2/2/3/2/4/4/5/4"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+
+        QString error;
+        const SheetCells sheet = excelSheet(file, path(QStringLiteral("scratch")), m_lng, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheet.rows, 6);
+        QCOMPARE(sheet.columns, 28);
+        QCOMPARE(sheet.text(4, 1), QStringLiteral("00123456"));
+        QCOMPARE(sheet.text(4, 6), QStringLiteral("Київ, \"Центр\""));
+        QCOMPARE(sheet.text(4, 7), withTab);
+        QCOMPARE(sheet.text(5, 6), QStringLiteral("два\nрядки"));
+        QCOMPARE(sheet.text(6, 28), QStringLiteral("кінець"));
+        const QList<QStringList> shown = officeTexts(file, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shown.size(), 6);
+        for (int r = 1; r <= sheet.rows; ++r)
+            for (int c = 1; c <= sheet.columns; ++c)
+                QCOMPARE(sheet.text(r, c), shown.at(r - 1).value(c - 1));
+        QVERIFY(QDir(path(QStringLiteral("scratch"))).entryList({QStringLiteral("sheet-*")}).isEmpty());
+        QCOMPARE(TakeDataArea(sheet, 4, 5, 1).constLast(), QueryRow({"87654321", "", "", "", ""}));
+    }
+
+    // A file Excel cannot find: the user gets Excel's words naming it, and nothing is left over.
+    void excelImportOfAMissingFile()
+    {
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString missing = path(QStringLiteral("нема.xlsx"));
+        try {
+            ReadSheetCells(SpreadsheetApp::Excel, missing, path(QStringLiteral("scratch")), m_lng);
+            QFAIL("a missing file was read");
+        } catch (const TamblinError &e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(missing)), qPrintable(e.message()));
+        }
+        QVERIFY(QDir(path(QStringLiteral("scratch"))).entryList({QStringLiteral("sheet-*")}).isEmpty());
+    }
+
+    // The export through Excel in both of its formats: the file is of the chosen kind and the
+    // real LibreOffice reads the table back from B3, texts as written (leading zeros, dates).
+    void exportThroughExcel_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("savedName");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::newRow("xls") << "Microsoft Excel" << "excel-out.xls" << QByteArray("\xD0\xCF\x11\xE0");
+        QTest::newRow("xlsx") << "Microsoft Excel 2007" << "excel-out.xlsx" << QByteArray("PK\x03\x04");
+    }
+    void exportThroughExcel()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, savedName);
+        QFETCH(QByteArray, signature);
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        QTemporaryDir programFolder;
+        StringGridModel grid({QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("№ свідоцтва"),
+                              QStringLiteral("Дата з"), QStringLiteral("Дата по")});
+        grid.appendRows({{"00123456", "0012345678", "100", "01.02.2016", "31.12.2016"}, {"Київ, \"Центр\"", "", "", "", "кінець"}});
+        ExportTable table;
+        QString offered;
+        const SaveDialog dialog = [&](const QList<ExportEntry> &entries, const QString &) -> std::optional<SaveChoice> {
+            std::optional<SaveChoice> choice;
+            for (int i = 0; i < entries.size(); ++i) {
+                offered += entries.at(i).title + QLatin1Char('|');
+                if (entries.at(i).title == title)
+                    choice = SaveChoice{path(savedName), i + 1};
+            }
+            return choice;
+        };
+        try {
+            SaveTable(grid, {80, 0, 80, 80, 80}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("Firm"),
+                      path(QStringLiteral("scratch")), m_lng, dialog);
+        } catch (const TamblinError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY2(offered.startsWith(QStringLiteral("Microsoft Excel|")), qPrintable(offered));
+        QFile saved(path(savedName));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.read(4), signature);
+        saved.close();
+        QString error;
+        const QList<QStringList> back = officeTexts(path(savedName), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QList<QStringList> expected{{}, {},
+                                          {"", "ЄДРПОУ", "№ свідоцтва", "Дата з", "Дата по"},
+                                          {"", "00123456", "100", "01.02.2016", "31.12.2016"},
+                                          {"", "Київ, \"Центр\"", "", "", "кінець"}};
+        QCOMPARE(back.size(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 5; ++c)
+                QCOMPARE(back.at(r).value(c), expected.at(r).value(c));
+        QVERIFY(QDir(path(QStringLiteral("scratch"))).entryList({QStringLiteral("export-*")}).isEmpty());
+        QCOMPARE(IniFile(programFolder.filePath(QStringLiteral("FIRM_SETTINGS.INI")))
+                     .readString(QStringLiteral("Firm"), QStringLiteral("SaveTableGetCurrentDir"), QString()),
+                 QDir::toNativeSeparators(m_dir.path()) + QLatin1Char('\\'));
+    }
+    // A silent Excel (its Open never answers): the import's wait ends at the call
+    // time limit, or as soon as the user gives it up on the busy indicator, and the user is told
+    // which call of which application failed; the grid stays as it was.
+    void silentExcel_data()
+    {
+        QTest::addColumn<bool>("userGivesUp");
+        QTest::newRow("time limit") << false;
+        QTest::newRow("given up by the user") << true;
+    }
+    void silentExcel()
+    {
+        QFETCH(bool, userGivesUp);
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString file = fixture(QStringLiteral("silent"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+                                     QStringLiteral("1/2"));
+        QVERIFY(!file.isEmpty());
+        QFile options(QStringLiteral(TAMBLIN_EXCEL_STANDIN_DIR "/excel-standin.options"));
+        QVERIFY(options.open(QIODevice::WriteOnly));
+        QVERIFY(options.write("hang-on Open\n") > 0);
+        options.close();
+        const auto cleanup = qScopeGuard([&] {
+            if (!options.remove())
+                qWarning("the silent Excel's options stay: %s", qPrintable(options.errorString()));
+            Automation::setCallTimeout(60000);
+        });
+        Automation::setCallTimeout(userGivesUp ? 120000 : 5000);
+        // The user presses Esc a few seconds into the wait.
+        struct GivingUp : FakeInteraction
+        {
+            QElapsedTimer clock;
+            bool givesUp = false;
+            void processEvents() override
+            {
+                FakeInteraction::processEvents();
+                cancel = givesUp && clock.elapsed() > 4000;
+            }
+        } ui;
+        ui.givesUp = userGivesUp;
+        ui.clock.start();
+        StringGridModel grid({});
+        grid.appendRows({{"1", "2", "3", "4", "5"}});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        try {
+            LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                    [](const SheetCells &, QList<QueryRow> &) { return true; });
+            QFAIL("the silent Excel's file was read");
+        } catch (const TamblinError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Excel.Application")) && e.message().contains(QStringLiteral("Open")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(userGivesUp ? QStringLiteral("given up") : QStringLiteral("within 5000 ms")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(ui.marquees, QList<QString>{m_lng.lngLoadFromFile});
+        QVERIFY(!ui.marqueeVisible);
+        QCOMPARE(grid.rowCount(), 1);
+        QVERIFY(loaded.isEmpty());
+    }
+#endif
 
     void exportTablePreparation()
     {

@@ -1,6 +1,8 @@
 #include "TestComServer.h"
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 
 #include <windows.h>
 #include <oleauto.h>
@@ -12,7 +14,7 @@ namespace {
 const CLSID probeClsid = {0x6b1e54a2, 0x8c0f, 0x4f7e, {0x9a, 0x51, 0x3d, 0x2c, 0x7b, 0x9e, 0x0a, 0x11}};
 const wchar_t probeClsidText[] = L"{6B1E54A2-8C0F-4F7E-9A51-3D2C7B9E0A11}";
 
-enum Member : DISPID { Echo = 1, KindOf, Given, Fill, Fail, Child, Name };
+enum Member : DISPID { Echo = 1, KindOf, Given, Fill, Fail, Child, Name, Shape, ByRefEcho };
 
 struct NamedMember
 {
@@ -20,18 +22,106 @@ struct NamedMember
     DISPID id;
 };
 const NamedMember members[] = {{L"Echo", Echo}, {L"KindOf", KindOf}, {L"Given", Given}, {L"Fill", Fill},
-                               {L"Fail", Fail}, {L"Child", Child},   {L"Name", Name}};
+                               {L"Fail", Fail}, {L"Child", Child},   {L"Name", Name},
+                               {L"Shape", Shape}, {L"ByRefEcho", ByRefEcho}};
 
 bool isOmitted(const VARIANT &v)
 {
     return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND;
 }
 
+std::wstring describe(const VARIANT &value);
+
+// One element of an array, read with the index as SafeArrayGetElement takes it.
+std::wstring describeElement(SAFEARRAY *array, LONG *index)
+{
+    VARIANT element;
+    VariantInit(&element);
+    if (FAILED(SafeArrayGetElement(array, index, &element)))
+        return L"<unreadable>";
+    std::wstring text = describe(element);
+    VariantClear(&element);
+    return text;
+}
+
+// Every element of a value as the server received it, in words of its own, so that the test
+// sees what arrived (dimensions, bounds, types) and not only what a conversion made of it.
+std::wstring describe(const VARIANT &value)
+{
+    if (value.vt & VT_BYREF) {
+        VARIANT plain;
+        VariantInit(&plain);
+        if (FAILED(VariantCopyInd(&plain, const_cast<VARIANT *>(&value))))
+            return L"<bad reference>";
+        std::wstring text = L"ref " + describe(plain);
+        VariantClear(&plain);
+        return text;
+    }
+    wchar_t buffer[128];
+    if (value.vt == (VT_ARRAY | VT_VARIANT)) {
+        SAFEARRAY *array = value.parray;
+        const UINT dims = SafeArrayGetDim(array);
+        LONG low[2] = {0, 0};
+        LONG high[2] = {-1, -1};
+        for (UINT d = 0; d < dims && d < 2; ++d) {
+            SafeArrayGetLBound(array, d + 1, &low[d]);
+            SafeArrayGetUBound(array, d + 1, &high[d]);
+        }
+        std::wstring text;
+        if (dims == 1) {
+            text = L"[";
+            for (LONG i = low[0]; i <= high[0]; ++i) {
+                text += i > low[0] ? L"," : L"";
+                text += describeElement(array, &i);
+            }
+            return text + L"]";
+        }
+        if (dims != 2)
+            return L"<array of " + std::to_wstring(dims) + L" dimensions>";
+        swprintf(buffer, 128, L"%ldx%ld from %ld,%ld:", high[0] - low[0] + 1, high[1] - low[1] + 1, low[0], low[1]);
+        text = buffer;
+        for (LONG r = low[0]; r <= high[0]; ++r) {
+            text += L"(";
+            for (LONG c = low[1]; c <= high[1]; ++c) {
+                LONG index[2] = {r, c};
+                text += c > low[1] ? L"," : L"";
+                text += describeElement(array, index);
+            }
+            text += L")";
+        }
+        return text;
+    }
+    switch (value.vt) {
+    case VT_EMPTY: return L"empty";
+    case VT_NULL: return L"null";
+    case VT_BSTR: return L"s:" + std::wstring(value.bstrVal ? value.bstrVal : L"");
+    case VT_I4: return L"i:" + std::to_wstring(value.lVal);
+    case VT_BOOL: return value.boolVal ? L"b:true" : L"b:false";
+    case VT_R8:
+        swprintf(buffer, 128, L"d:%g", value.dblVal);
+        return buffer;
+    case VT_DATE: {
+        SYSTEMTIME st{};
+        if (!VariantTimeToSystemTime(value.date, &st))
+            return L"<bad date>";
+        swprintf(buffer, 128, L"date:%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
+                 st.wMinute, st.wSecond);
+        return buffer;
+    }
+    default:
+        return L"vt:" + std::to_wstring(value.vt);
+    }
+}
+
 class Probe : public IDispatch
 {
 public:
     explicit Probe(const wchar_t *name) : m_name(SysAllocString(name)) {}
-    virtual ~Probe() { SysFreeString(m_name); }
+    virtual ~Probe()
+    {
+        SysFreeString(m_name);
+        VariantClear(&m_kept);
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
     {
@@ -155,6 +245,26 @@ public:
             result->vt = VT_BSTR;
             result->bstrVal = SysAllocString(m_name);
             return S_OK;
+        case Shape:
+            if (n != 1)
+                return DISP_E_BADPARAMCOUNT;
+            result->vt = VT_BSTR;
+            result->bstrVal = SysAllocString(describe(arg(0)).c_str());
+            return S_OK;
+        case ByRefEcho: {
+            // The array stays the server's; the answer refers to it.
+            if (n != 1)
+                return DISP_E_BADPARAMCOUNT;
+            VariantClear(&m_kept);
+            const HRESULT hr = VariantCopyInd(&m_kept, &arg(0));
+            if (FAILED(hr))
+                return hr;
+            if (!(m_kept.vt & VT_ARRAY))
+                return DISP_E_TYPEMISMATCH;
+            result->vt = VARTYPE(VT_BYREF | m_kept.vt);
+            result->pparray = &m_kept.parray;
+            return S_OK;
+        }
         default:
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -163,6 +273,7 @@ public:
 private:
     std::atomic<ULONG> m_refs{1};
     BSTR m_name;
+    VARIANT m_kept{};
 };
 
 class ProbeFactory : public IClassFactory

@@ -12,6 +12,10 @@
 //   Fail(message)        raises an exception whose description is the message
 //   Child()              a new Probe object, whose Name is "child"
 //   Name                 property, read and write
+//   Shape(x)             every element of x as received: "s:text", "i:5", "d:2.5", "b:true",
+//                        "date:2016-02-01 00:00:00", "empty"; a one-dimensional array "[a,b]",
+//                        a two-dimensional one "2x3 from 1,1:(a,b,c)(d,e,f)" (rows first)
+//   ByRefEcho(array)     the array back as a by-reference result
 class TestComServer
 {
 public:

@@ -47,6 +47,9 @@ private slots:
     void valuesTravelBothWays_data();
     void valuesTravelBothWays();
     void omittedAndGiven();
+    void arraysTravelBothWays_data();
+    void arraysTravelBothWays();
+    void scriptEngineReadsBlocksRowsFirst();
     void byReferenceText();
     void serverExceptionBecomesTamblinError();
     void objectsAsResultsAndArguments();
@@ -186,6 +189,82 @@ void TestComAutomation::valuesTravelBothWays()
         QCOMPARE(back.toString(), value.toString());
     else
         QCOMPARE(back, value);
+}
+
+// Lists cross as arrays of variants: the server reports every element as it arrived (so a block
+// of cells is seen to come as one two-dimensional array, rows first, and a list of lists as an
+// array of arrays), and what it answers, plainly or by reference, reads back as lists.
+void TestComAutomation::arraysTravelBothWays_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QVariant>("back");
+    const QDate from(2016, 2, 1);
+    const QDateTime at(QDate(2026, 11, 30), QTime(13, 45, 10));
+    QTest::newRow("one dimension, mixed")
+        << QVariant(QVariantList{QStringLiteral("Київ, \"Центр\""), 42, 1234.56, from, QVariant(), true})
+        << QStringLiteral("[s:Київ, \"Центр\",i:42,d:1234.56,date:2016-02-01 00:00:00,empty,b:true]")
+        << QVariant(QVariantList{QStringLiteral("Київ, \"Центр\""), 42, 1234.56, from.startOfDay(), QVariant(), true});
+    QTest::newRow("texts") << QVariant(QStringList{QStringLiteral("ЄДРПОУ"), QString()})
+                           << QStringLiteral("[s:ЄДРПОУ,s:]")
+                           << QVariant(QVariantList{QStringLiteral("ЄДРПОУ"), QString()});
+    QTest::newRow("empty list") << QVariant(QVariantList{}) << QStringLiteral("[]") << QVariant(QVariantList{});
+    QTest::newRow("list of lists: an array of arrays")
+        << QVariant(QVariantList{QVariantList{QStringLiteral("ІНН"), 1}, QVariantList{QVariant(), at}, QVariantList{}})
+        << QStringLiteral("[[s:ІНН,i:1],[empty,date:2026-11-30 13:45:10],[]]")
+        << QVariant(QVariantList{QVariantList{QStringLiteral("ІНН"), 1}, QVariantList{QVariant(), at}, QVariantList{}});
+    QTest::newRow("block of cells: two dimensions, short rows filled")
+        << Automation::grid({QVariantList{QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("Дата з")},
+                             QVariantList{QStringLiteral("00123456"), 5000000000LL, QDate(2016, 12, 31)},
+                             QVariantList{QStringLiteral("Київ")}})
+        << QStringLiteral("3x3 from 1,1:(s:ЄДРПОУ,s:ІНН,s:Дата з)(s:00123456,d:5e+09,date:2016-12-31 00:00:00)"
+                          "(s:Київ,empty,empty)")
+        << QVariant(QVariantList{QVariantList{QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("Дата з")},
+                                 QVariantList{QStringLiteral("00123456"), 5e9, QDate(2016, 12, 31).startOfDay()},
+                                 QVariantList{QStringLiteral("Київ"), QVariant(), QVariant()}});
+    QTest::newRow("block of one cell") << Automation::grid(QVariantList{QVariant(QVariantList{-7})}) << QStringLiteral("1x1 from 1,1:(i:-7)")
+                                       << QVariant(QVariantList{QVariantList{-7}});
+}
+
+void TestComAutomation::arraysTravelBothWays()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, received);
+    QFETCH(QVariant, back);
+    const AutomationPtr probe = Automation::create(TestComServer::progId);
+    QVERIFY(probe);
+    QCOMPARE(probe->call(QStringLiteral("KindOf"), {value}).toInt(), int(VT_ARRAY | VT_VARIANT));
+    QCOMPARE(Automation::toText(probe->call(QStringLiteral("Shape"), {value})), received);
+    QCOMPARE(probe->call(QStringLiteral("Echo"), {value}), back);
+    QCOMPARE(probe->call(QStringLiteral("ByRefEcho"), {value}), back);
+    // What came back goes out again as the same arrays (a block read back is a list of rows).
+    if (!Automation::isGrid(value))
+        QCOMPARE(Automation::toText(probe->call(QStringLiteral("Shape"), {back})), received);
+}
+
+// Microsoft's script engine, whose arrays are what Excel's own clients pass: it reads a block of
+// cells as a(row, column) counted from 1, and an array it makes, Dim a(1, 2), reads back as two
+// rows of three.
+void TestComAutomation::scriptEngineReadsBlocksRowsFirst()
+{
+    const AutomationPtr control = Automation::create(QStringLiteral("MSScriptControl.ScriptControl"));
+    QVERIFY2(control, "the Script Control was not created");
+    control->set(QStringLiteral("Language"), QStringLiteral("VBScript"));
+    control->call(QStringLiteral("AddCode"),
+                  {QStringLiteral("Function Cell(a, r, c)\r\n Cell = a(r, c)\r\nEnd Function\r\n"
+                                  "Function Size(a, d)\r\n Size = UBound(a, d) - LBound(a, d) + 1\r\nEnd Function\r\n"
+                                  "Function Made()\r\n Dim a(1, 2)\r\n a(0, 0) = \"Київ\"\r\n a(0, 2) = 3\r\n"
+                                  " a(1, 1) = \"ІНН\"\r\n Made = a\r\nEnd Function\r\n")});
+    const AutomationPtr code = control->getObject(QStringLiteral("CodeObject"));
+    const QVariant block = Automation::grid({QVariantList{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("c1")},
+                                            QVariantList{QStringLiteral("a2"), QStringLiteral("b2"), QStringLiteral("c2")}});
+    QCOMPARE(code->call(QStringLiteral("Size"), {block, 1}).toInt(), 2);
+    QCOMPARE(code->call(QStringLiteral("Size"), {block, 2}).toInt(), 3);
+    QCOMPARE(Automation::toText(code->call(QStringLiteral("Cell"), {block, 1, 3})), QStringLiteral("c1"));
+    QCOMPARE(Automation::toText(code->call(QStringLiteral("Cell"), {block, 2, 1})), QStringLiteral("a2"));
+    QCOMPARE(code->call(QStringLiteral("Made")),
+             QVariant(QVariantList{QVariantList{QStringLiteral("Київ"), QVariant(), 3},
+                                   QVariantList{QVariant(), QStringLiteral("ІНН"), QVariant()}}));
 }
 
 void TestComAutomation::omittedAndGiven()
