@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -150,7 +151,26 @@ struct Start
 {
     double mapped = -1; // seconds
     double painted = -1;
+    double cpu = -1;    // processor time of all the process's threads until it was painted
 };
+
+// Processor seconds the process has used so far (the scheduler's count, in nanoseconds, over
+// its threads); -1 when it cannot be read. Less disturbed than wall time on a busy machine.
+double cpuSeconds(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return -1;
+    double total = 0;
+    for (const QString &id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // a thread that ended meanwhile
+        total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
 
 // Seconds to the first window mapped and painted; -1 (with a word on stderr) for what did not come.
 Start startProgram(WindowWatch &watch, const QString &program, const QString &home, const QString &programFolder)
@@ -174,6 +194,7 @@ Start startProgram(WindowWatch &watch, const QString &program, const QString &ho
         return {};
     }
     const WindowWatch::Times times = watch.waitForWindow(process.processId(), clock, WindowLimitMs);
+    const double cpu = times.paintedMs < 0 ? -1 : cpuSeconds(process.processId());
     if (times.paintedMs < 0)
         std::fprintf(stderr, "no window of %s was %s within %d s\n", qPrintable(program),
                      times.mappedMs < 0 ? "mapped" : "painted", WindowLimitMs / 1000);
@@ -184,7 +205,7 @@ Start startProgram(WindowWatch &watch, const QString &program, const QString &ho
     }
     if (times.paintedMs < 0)
         std::fprintf(stderr, "%s said: %s\n", qPrintable(program), process.readAllStandardError().constData());
-    return {times.mappedMs < 0 ? -1 : times.mappedMs / 1000, times.paintedMs < 0 ? -1 : times.paintedMs / 1000};
+    return {times.mappedMs < 0 ? -1 : times.mappedMs / 1000, times.paintedMs < 0 ? -1 : times.paintedMs / 1000, cpu};
 }
 
 double median(std::vector<double> values)
@@ -277,6 +298,11 @@ int main(int argc, char *argv[])
         met = report(std::string("mapped, ") + home.name, pick(ours, &Start::mapped), pick(peer, &Start::mapped)) && met;
         met = report(std::string("painted, ") + home.name, pick(ours, &Start::painted), pick(peer, &Start::painted))
               && met;
+        const double ourCpu = median(pick(ours, &Start::cpu));
+        const double peerCpu = median(pick(peer, &Start::cpu));
+        std::printf("%-44s Tamblin %-9s bare window %-9s ratio %s\n", (std::string("  processor time to paint, ") + home.name).c_str(),
+                    qPrintable(seconds(ourCpu)), qPrintable(seconds(peerCpu)),
+                    ourCpu < 0 || peerCpu <= 0 ? "-" : qPrintable(QString::number(ourCpu / peerCpu, 'f', 2)));
     }
     std::printf("goal <= 1.5x the bare window in both homes: %s\n", met ? "met" : "NOT met");
     return 0;

@@ -105,10 +105,6 @@ TFormSetting::TFormSetting(SessionContext &ctx, QWidget *parent)
     root->addWidget(middle, 1);
     root->addWidget(bottom);
 
-    m_od1 = new QFileDialog(this);
-    m_od1->setObjectName(QStringLiteral("od1"));
-    m_od1->setFileMode(QFileDialog::ExistingFile);
-
     resize(DesignedWidth, DesignedHeight);
 
     connect(m_edit1, &QLineEdit::textEdited, this, [this] { m_edited = true; });
@@ -271,6 +267,13 @@ void TFormSetting::Edit1EditingDone()
 
 void TFormSetting::SpeedButton1Click()
 {
+    // Made on first use: building a file dialog asks the icon theme for a dozen pictures, which
+    // the program's start should not wait for.
+    if (!m_od1) {
+        m_od1 = new QFileDialog(this);
+        m_od1->setObjectName(QStringLiteral("od1"));
+        m_od1->setFileMode(QFileDialog::ExistingFile);
+    }
     m_od1->setWindowTitle(m_ctx.lang.lngOpenFile);
     m_od1->setNameFilter(m_ctx.lang.lngDbFileFilter);
     QString picked;

@@ -77,7 +77,7 @@ private:
     QPushButton *m_button6;
     QPushButton *m_button2;
     QPushButton *m_button1;
-    QFileDialog *m_od1;
+    QFileDialog *m_od1 = nullptr;
 
     bool m_changed = false;
     int m_autoCloseMark = 0;

@@ -33,6 +33,7 @@
 #include "ui/Interaction.h"
 #include "ui/QtTranslations.h"
 #include "ui/WindowSearch.h"
+#include "ui/forms/StandardIcons.h"
 #include "ui_TFormGovQry.h"
 
 #include <QApplication>
@@ -134,13 +135,12 @@ void TFormGovQry::buildUi()
     m_statusBar1 = m_form->StatusBar1;
 
     // The pictures come from the style: this build carries no images of its own.
-    QStyle *st = style();
     const QList<QStyle::StandardPixmap> pictures = {
         QStyle::SP_FileDialogContentsView, QStyle::SP_DirHomeIcon,  QStyle::SP_MessageBoxInformation,
         QStyle::SP_DriveNetIcon,           QStyle::SP_ComputerIcon, QStyle::SP_DirLinkIcon,
         QStyle::SP_MessageBoxQuestion};
     for (int number = 1; number <= int(m_images.size()); ++number) {
-        m_images[number - 1]->setIcon(st->standardIcon(pictures.at(number - 1)));
+        m_images[number - 1]->setIcon(cachedStandardIcon(pictures.at(number - 1)));
         connect(m_images[number - 1], &QToolButton::clicked, this, [this, number] { imageClick(number); });
     }
     const QList<std::pair<QToolButton *, QStyle::StandardPixmap>> icons = {
@@ -150,7 +150,7 @@ void TFormGovQry::buildUi()
         {m_speedButton1, QStyle::SP_ArrowRight},             {m_sbSinc1C, QStyle::SP_BrowserReload},
         {m_speedButton5, QStyle::SP_DialogSaveButton}};
     for (const auto &[button, picture] : icons)
-        button->setIcon(st->standardIcon(picture));
+        button->setIcon(cachedStandardIcon(picture));
 
     connect(m_speedButton6, &QToolButton::clicked, this, [this] {
         if (m_showSettingsWindow)

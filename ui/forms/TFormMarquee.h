@@ -54,7 +54,9 @@ private:
     QLabel *m_label1;
     QTimer *m_timer1;
     QTimer *m_timer2;
-    QList<QPixmap> m_imageList1;
+    const QPixmap &framePixmap(int frame);
+
+    QList<QPixmap> m_imageList1;  // empty until the indicator is first shown or stepped
     QString m_text;
     int m_frame = 0;
     bool m_cancelRequested = false;
