@@ -155,9 +155,21 @@ void TFormSetting::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+void TFormSetting::makeOpenDialog()
+{
+    // Made when the window is first shown, not with the window: building a file dialog asks the
+    // icon theme for a dozen pictures, which the program's start should not wait for.
+    if (m_od1)
+        return;
+    m_od1 = new QFileDialog(this);
+    m_od1->setObjectName(QStringLiteral("od1"));
+    m_od1->setFileMode(QFileDialog::ExistingFile);
+}
+
 void TFormSetting::FormShow()
 {
     m_shown = true;
+    makeOpenDialog();
     restoreWindowGeometry(*this, m_ctx.ProgramFolder, GeometrySection);
 
     m_changed = false;
@@ -267,13 +279,7 @@ void TFormSetting::Edit1EditingDone()
 
 void TFormSetting::SpeedButton1Click()
 {
-    // Made on first use: building a file dialog asks the icon theme for a dozen pictures, which
-    // the program's start should not wait for.
-    if (!m_od1) {
-        m_od1 = new QFileDialog(this);
-        m_od1->setObjectName(QStringLiteral("od1"));
-        m_od1->setFileMode(QFileDialog::ExistingFile);
-    }
+    makeOpenDialog();
     m_od1->setWindowTitle(m_ctx.lang.lngOpenFile);
     m_od1->setNameFilter(m_ctx.lang.lngDbFileFilter);
     QString picked;

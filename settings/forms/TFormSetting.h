@@ -57,6 +57,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeOpenDialog();
     enum class Kind { NetworkClient, Local, Station, Other };
     Kind installKind() const;
     void markChanged();
