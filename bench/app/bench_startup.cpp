@@ -5,7 +5,9 @@
 // single icon in ~/.local/share/icons/hicolor/32x32/apps/ with no index.theme or icon cache
 // (what wine's menu integration leaves behind; most desktops have such a folder).
 //
-//   xvfb-run -a bench_startup [--runs N]
+//   xvfb-run -a bench_startup [--runs N] [--program PATH]
+//
+// --program times another build of the program (an older one, say) beside the same peer.
 //
 // Each Tamblin run gets a fresh, empty program folder. The times are taken from just before the
 // process is started to the MapNotify of a top-level window whose _NET_WM_PID is the process and
@@ -208,15 +210,6 @@ Start startProgram(WindowWatch &watch, const QString &program, const QString &ho
     return {times.mappedMs < 0 ? -1 : times.mappedMs / 1000, times.paintedMs < 0 ? -1 : times.paintedMs / 1000, cpu};
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty() || std::any_of(values.begin(), values.end(), [](double v) { return v < 0; }))
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 QString seconds(double value)
 {
     return value < 0 ? QStringLiteral("FAILED") : QString::number(value, 'f', 3) + QStringLiteral(" s");
@@ -225,8 +218,8 @@ QString seconds(double value)
 // Prints one line and its figure; true when the goal is met.
 bool report(const std::string &what, const std::vector<double> &ours, const std::vector<double> &peer)
 {
-    const double a = median(ours);
-    const double b = median(peer);
+    const double a = bench::median(ours);
+    const double b = bench::median(peer);
     std::printf("%-44s Tamblin %-9s bare window %-9s ratio %s\n", what.c_str(), qPrintable(seconds(a)),
                 qPrintable(seconds(b)), a < 0 || b <= 0 ? "-" : qPrintable(QString::number(a / b, 'f', 2)));
     bench::printFigure({"start-up: " + what, "<= 1.5x peer", a, "s", "bare Qt window", b});
@@ -238,11 +231,14 @@ bool report(const std::string &what, const std::vector<double> &ours, const std:
 int main(int argc, char *argv[])
 {
     int runs = 9;
+    QString tamblin = QStringLiteral(TAMBLIN_PROGRAM);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            tamblin = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--program PATH]\n", argv[0]);
             return 2;
         }
     }
@@ -266,7 +262,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "could not prepare the home folders in %s\n", qPrintable(scratch.path()));
         return 2;
     }
-    const QString tamblin = QStringLiteral(TAMBLIN_PROGRAM);
     const QString bare = QStringLiteral(BARE_WINDOW_PROGRAM);
     std::printf("start to the first window mapped and first painted, median of %d interleaved runs each\n", runs);
     bool met = true;
@@ -298,8 +293,8 @@ int main(int argc, char *argv[])
         met = report(std::string("mapped, ") + home.name, pick(ours, &Start::mapped), pick(peer, &Start::mapped)) && met;
         met = report(std::string("painted, ") + home.name, pick(ours, &Start::painted), pick(peer, &Start::painted))
               && met;
-        const double ourCpu = median(pick(ours, &Start::cpu));
-        const double peerCpu = median(pick(peer, &Start::cpu));
+        const double ourCpu = bench::median(pick(ours, &Start::cpu));
+        const double peerCpu = bench::median(pick(peer, &Start::cpu));
         std::printf("%-44s Tamblin %-9s bare window %-9s ratio %s\n", (std::string("  processor time to paint, ") + home.name).c_str(),
                     qPrintable(seconds(ourCpu)), qPrintable(seconds(peerCpu)),
                     ourCpu < 0 || peerCpu <= 0 ? "-" : qPrintable(QString::number(ourCpu / peerCpu, 'f', 2)));

@@ -213,7 +213,7 @@ int main(int argc, char *argv[])
                     qPrintable(format), cells.rows, cells.columns, taken, settle);
         meter.print();
         // No program does the same steps, so there is no peer.
-        bench::printFigure({"preview of a " + format.toStdString() + " sheet, longest stall", "<= 100 ms",
+        bench::printFigure({"preview of the " + format.toStdString() + " sheet, longest stall", "<= 100 ms",
                             meter.worstStall(), "ms"});
     }
     return 0;

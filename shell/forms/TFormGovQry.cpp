@@ -64,6 +64,7 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("Запит по контрагентам");
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kDefaultColumnWidth = 80;
+constexpr int kFormShowLatestMs = 500;
 
 QStringList &presetFileNames()
 {
@@ -301,8 +302,31 @@ void TFormGovQry::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    // Runs once the message loop is going, so that terminating the program works from here.
-    QTimer::singleShot(0, this, &TFormGovQry::FormShow);
+    // Runs once the message loop is going, so that terminating the program works from here, and
+    // once the window has been drawn: its checks and the settings written (synced to disk) need
+    // not keep the window blank. A window the desktop never exposes (started minimized) gets
+    // it after a moment all the same.
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+    QTimer::singleShot(kFormShowLatestMs, this, &TFormGovQry::startFormShow);
+}
+
+bool TFormGovQry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // The expose paints the window when this filter has let it through.
+        QTimer::singleShot(0, this, &TFormGovQry::startFormShow);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormGovQry::startFormShow()
+{
+    if (m_formShowStarted)
+        return;
+    m_formShowStarted = true;
+    FormShow();
 }
 
 MedocLink TFormGovQry::medocLink()
