@@ -5,8 +5,9 @@
 class Interaction;
 struct LanguageTable;
 
-// The application object; its notify() is the one place that catches the errors of outside
-// components and shows them as the general error report, after which the program goes on.
+// The application object. Windows report their handlers' failures themselves
+// (runReportingErrors); notify() is the last resort for an error that still escapes an event
+// handler: it shows the general error report, after which the program goes on.
 class TamblinApplication : public QApplication
 {
 public:

@@ -95,12 +95,15 @@ function(tamblin_check_layers)
   endif()
 endfunction()
 
-# tamblin_test(<name> SOURCES ... LIBS ... [GUI] [XVFB] [LABELS ...] [ARGS ...])
+# tamblin_test(<name> SOURCES ... LIBS ... [GUI] [XVFB] [MEDOC_WINDOW] [LABELS ...] [ARGS ...])
 #   ARGS: the program's arguments (test functions to run)
 #   GUI : runs on the offscreen platform
 #   XVFB: needs a real X display (run under xvfb-run by the test command)
+#   MEDOC_WINDOW: shows a window titled like M.E.Doc's on the run's display, or runs code that
+#         looks for one there; such tests never run beside each other (a resource lock), or one
+#         would see the other's window
 function(tamblin_test name)
-  cmake_parse_arguments(ARG "GUI;XVFB" "" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB;MEDOC_WINDOW" "" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test tamblin_testsupport ${ARG_LIBS})
   if(CMAKE_CROSSCOMPILING_EMULATOR)
@@ -118,6 +121,9 @@ function(tamblin_test name)
     list(APPEND labels xvfb)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  if(ARG_MEDOC_WINDOW)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK medoc_window)
+  endif()
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()

@@ -58,14 +58,14 @@ struct MedocLink
     Interaction &ui;
     MedocDatabase &database;
     bool &databaseUnreachable;
-    QString programFolder;                      // with trailing separator
-    QString firmName;                           // text of the main window's firm selector
-    std::function<void()> showServerPathWindow; // modal; edits connect.Medoc_baza / Medoc_server
-    std::function<bool()> remoteSession;        // empty: ask the desktop
-    int medocStartPollMs = 500;                 // StartMedoc's poll, from the program settings
+    QString programFolder;                        // with trailing separator
+    QString firmName;                             // text of the main window's firm selector
+    std::function<void()> showServerPathWindow{}; // modal; edits connect.Medoc_baza / Medoc_server
+    std::function<bool()> remoteSession{};        // empty: ask the desktop
+    int medocStartPollMs = 500;                   // StartMedoc's poll, from the program settings
     // Tests only: called at the named points of a transfer ("document": the document is saved;
     // "journal": the database is free, the journal entry comes next).
-    std::function<void(const QString &point)> checkpoint;
+    std::function<void(const QString &point)> checkpoint{};
 };
 
 // The link over the shared session state; valid while ctx and database live.

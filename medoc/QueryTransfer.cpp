@@ -16,9 +16,6 @@
 #include "ui/LanguageTable.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -218,27 +215,10 @@ void RegisterPendingQueriesAtStart(MedocLink &link)
 
 namespace {
 
-// Tests of a killed program: TAMBLIN_TEST_HOLD_AT=<point>:<file> makes the transfer write
-// <file> at that point and wait there (two minutes at most) for the test to kill it.
-void holdForTest(const QString &point)
-{
-    const QString hold = qEnvironmentVariable("TAMBLIN_TEST_HOLD_AT");
-    if (!hold.startsWith(point + QLatin1Char(':')))
-        return;
-    QFile marker(hold.mid(point.size() + 1));
-    if (!marker.open(QIODevice::WriteOnly) || marker.write("held\n") != 5 || !marker.flush())
-        return;
-    marker.close();
-    QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired())
-        QThread::msleep(100);
-}
-
 void reachCheckpoint(MedocLink &link, const QString &point)
 {
     if (link.checkpoint)
         link.checkpoint(point);
-    holdForTest(point);
 }
 
 } // namespace
@@ -321,12 +301,20 @@ void transferQueryTable(MedocLink &link, const QueryTable &table, QString &medoc
         tell(l.lngError, l.lngJournalEntryFailed.arg(e.message()), DialogKind::Error);
         return;
     }
-    // Should this fail, the entry stays; the next attempt finds it in the journal and drops it.
-    RemovePendingQuery(link.programFolder, pending);
+    // The query exists from here on, whatever happens to the kept file: should it not be
+    // rewritten, the entry stays, and the next attempt finds it in the journal and drops it.
+    QString keptFileError;
+    try {
+        RemovePendingQuery(link.programFolder, pending);
+    } catch (const TamblinError &e) {
+        keptFileError = e.message();
+    }
     const bool restarted = StartMedoc(link.connect, link.medocStartPollMs, l, link.ui);
     link.ui.processEvents();
     link.ui.hideMarquee();
     link.ui.showMyDialog(l.lngInformation, l.lngQueryCreated, DialogKind::Confirmation, buttonBit(DialogButton::OK));
+    if (!keptFileError.isEmpty())
+        showErrorReport(link.ui, l, keptFileError);
     // The query is made either way; that M.E.Doc did not come back is said after it, unless
     // the user gave up the wait.
     if (!restarted && !link.ui.cancelRequested())

@@ -73,6 +73,8 @@ void RegisterPendingQueriesAtStart(MedocLink &link);
 // The query is kept as pending from before its document is begun until its journal entry is
 // made, so that a transfer stopped anywhere in between (M.E.Doc failing, the database away,
 // the wait cancelled, the program killed) is finished by the next transfer or start.
-// medocOrgId and exchangeDocId keep their values for the rest of the run.
+// medocOrgId and exchangeDocId keep their values for the rest of the run. Once the journal
+// entry is made the query is reported created; a kept file that cannot then be rewritten is
+// reported after that (its entry is dropped by the next attempt, which finds it in the journal).
 void transferQueryTable(MedocLink &link, const QueryTable &table, QString &medocOrgId,
                         QString &exchangeDocId);

@@ -1,6 +1,7 @@
 #include "onec/OneCLink.h"
 
 #include "platform/CodePage.h"
+#include "platform/ExclusiveOpen.h"
 #include "platform/ScriptHost.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
@@ -39,8 +40,8 @@ struct WorkFiles
 bool WaitFileFree(const QString &path, unsigned tries, Interaction &ui)
 {
     for (unsigned attempt = 0;; ++attempt) {
-        QFile f(path);
-        if (f.exists() && f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        // No sharing: while the script still writes the file, the open fails.
+        if (canOpenExclusively(path))
             return true;
         if (tries == 0 || attempt >= tries)
             return false;
@@ -59,7 +60,7 @@ bool may1CRun(const OneCContext &c, bool hideMarquee)
 }
 
 void SelectDokum1C(const QString &kindText, const QString &startDate, const QString &endDate, TSelectDokum &rows,
-                   const OneCContext &c)
+                   const OneCContext &c, int timeoutMs)
 {
     c.ui.processEvents();
     if (!may1CRun(c, true))
@@ -85,11 +86,18 @@ void SelectDokum1C(const QString &kindText, const QString &startDate, const QStr
     const QString script = OneC::joinSelectScript(OneC::selectScriptLines(c.firm, kind, startDate, end, c.lng));
     c.host.startFunction(script, QStringLiteral("Square"), {startDate, end});
     c.ui.processEvents();
+    // The script runs in a process of its own: a 1C that does not answer is given up by Esc or
+    // by the time limit, and the host ends the script's process with it.
+    QElapsedTimer waited;
+    waited.start();
     while (!c.host.wait(50)) {
         c.ui.processEvents();
-        if (c.ui.cancelRequested()) {
+        const bool cancelled = c.ui.cancelRequested();
+        if (cancelled || waited.hasExpired(timeoutMs)) {
             c.host.stop();
-            c.ui.hideMarquee();
+            inform(c, c.lng.lngWarning,
+                   cancelled ? c.lng.lngOneCReadCancelled : c.lng.lngOneCReadTimedOut.arg((timeoutMs + 999) / 1000),
+                   DialogKind::Warning);
             return;
         }
     }

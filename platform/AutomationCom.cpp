@@ -40,6 +40,17 @@ const wchar_t *wide(const QString &text)
 // How often a waiting caller lets the windows through.
 constexpr int waitSliceMs = 10;
 
+// Waits up to ms for the event. The caller's apartment keeps serving calls into objects it holds
+// (a server registered on the waiting thread is called through it) while it waits.
+bool waitServingCalls(HANDLE event, DWORD ms)
+{
+    DWORD index = 0;
+    const HRESULT hr = CoWaitForMultipleHandles(0, ms, 1, &event, &index);
+    if (hr == CO_E_NOTINITIALIZED)
+        return WaitForSingleObject(event, ms) == WAIT_OBJECT_0;
+    return hr == S_OK;
+}
+
 // The failures that mean the server process is gone.
 bool serverGone(HRESULT hr)
 {
@@ -135,9 +146,8 @@ public:
         if (!app || QThread::currentThread() != app->thread())
             wait = nullptr;
         for (;;) {
-            const qint64 left = deadline.remainingTime();
-            const DWORD slice = wait ? DWORD(qMin<qint64>(left, waitSliceMs)) : DWORD(left);
-            if (WaitForSingleObject(outcome->done, slice) == WAIT_OBJECT_0)
+            const DWORD slice = DWORD(qMax<qint64>(0, qMin<qint64>(deadline.remainingTime(), waitSliceMs)));
+            if (waitServingCalls(outcome->done, slice))
                 break;
             if (wait && wait()) {
                 broken = true;
@@ -434,15 +444,7 @@ QVariant ComObject::invokeHere(const QString &member, WORD flags, const QVariant
             message += QStringLiteral(" (argument %1)").arg(count - badArgument);
         throw TamblinError(message);
     }
-    QVariant out;
-    try {
-        out = ComVariant::fromVariant(result, [this](IDispatch *dispatch) { return wrap(m_thread, dispatch); });
-    } catch (...) {
-        VariantClear(&result);
-        throw;
-    }
-    VariantClear(&result);
-    return out;
+    return ComVariant::takeVariant(result, [this](IDispatch *dispatch) { return wrap(m_thread, dispatch); });
 }
 
 } // namespace

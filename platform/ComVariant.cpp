@@ -65,15 +65,7 @@ QVariant fromSafeArray(SAFEARRAY *array, VARTYPE elementType, const FromDispatch
         }
         if (FAILED(hr))
             throw TamblinError(hresultText(hr));
-        QVariant out;
-        try {
-            out = fromVariant(v, fromDispatch);
-        } catch (...) {
-            VariantClear(&v);
-            throw;
-        }
-        VariantClear(&v);
-        return out;
+        return takeVariant(v, fromDispatch);
     };
     QVariantList rows;
     for (LONG i = low[0]; i <= high[0]; ++i) {
@@ -233,6 +225,16 @@ void toVariant(const QString &where, const QVariant &value, VARIANT &v, const To
     v.bstrVal = toBstr(value.toString());
 }
 
+QVariant takeVariant(VARIANT &value, const FromDispatch &fromDispatch)
+{
+    struct Clear
+    {
+        VARIANT &v;
+        ~Clear() { VariantClear(&v); }
+    } clear{value};
+    return fromVariant(value, fromDispatch);
+}
+
 QVariant fromVariant(const VARIANT &value, const FromDispatch &fromDispatch)
 {
     if (value.vt & VT_BYREF) {
@@ -241,15 +243,7 @@ QVariant fromVariant(const VARIANT &value, const FromDispatch &fromDispatch)
         const HRESULT hr = VariantCopyInd(&copy, const_cast<VARIANT *>(&value));
         if (FAILED(hr))
             throw TamblinError(hresultText(hr));
-        QVariant out;
-        try {
-            out = fromVariant(copy, fromDispatch);
-        } catch (...) {
-            VariantClear(&copy);
-            throw;
-        }
-        VariantClear(&copy);
-        return out;
+        return takeVariant(copy, fromDispatch);
     }
     if (value.vt & VT_ARRAY)
         return fromSafeArray(value.parray, VARTYPE(value.vt & VT_TYPEMASK), fromDispatch);

@@ -26,6 +26,8 @@ using FromDispatch = std::function<QVariant(IDispatch *dispatch)>;
 // COM form. By-reference texts are the caller's business.
 void toVariant(const QString &where, const QVariant &value, VARIANT &v, const ToDispatch &toDispatch);
 QVariant fromVariant(const VARIANT &value, const FromDispatch &fromDispatch);
+// fromVariant, then the VARIANT cleared, also when reading it fails.
+QVariant takeVariant(VARIANT &value, const FromDispatch &fromDispatch);
 
 QString fromBstr(BSTR text);
 BSTR toBstr(const QString &text);

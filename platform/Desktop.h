@@ -65,7 +65,9 @@ struct Shortcut
 // Writes the shortcut "<name>" into a folder, replacing one of the same name. Windows: the shell
 // link "<name>.lnk" through IShellLink and IPersistFile. Linux: the launcher "<name>.desktop".
 // False when it could not be written.
-bool writeShortcut(const QString &folder, const QString &name, const Shortcut &shortcut);
+[[nodiscard]] bool writeShortcut(const QString &folder, const QString &name, const Shortcut &shortcut);
+// The file writeShortcut writes for the shortcut "<name>" in folder.
+QString shortcutPath(const QString &folder, const QString &name);
 
 // A new GUID as "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (upper case, no braces); empty when none
 // could be made. Windows: CoCreateGuid. Linux: a random (version 4) UUID.

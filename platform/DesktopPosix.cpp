@@ -70,11 +70,16 @@ QString specialFolder(int csidl)
     }
 }
 
+QString shortcutPath(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(detail::launcherFileName(name));
+}
+
 bool writeShortcut(const QString &folder, const QString &name, const Shortcut &shortcut)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
-    QSaveFile file(QDir(folder).filePath(detail::launcherFileName(name)));
+    QSaveFile file(shortcutPath(folder, name));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(detail::desktopEntry(name, shortcut.iconPath, shortcut.workingFolder, shortcut.target));

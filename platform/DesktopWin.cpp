@@ -139,6 +139,11 @@ QString specialFolder(int csidl)
     return found ? QDir::fromNativeSeparators(QString::fromWCharArray(path)) : QString();
 }
 
+QString shortcutPath(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(linkFileName(name));
+}
+
 bool writeShortcut(const QString &folder, const QString &name, const Shortcut &shortcut)
 {
     if (folder.isEmpty() || !enterApartment())
@@ -153,7 +158,7 @@ bool writeShortcut(const QString &folder, const QString &name, const Shortcut &s
     ComRef<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, file.out())))
         return false;
-    const QString path = QDir::toNativeSeparators(QDir(folder).filePath(linkFileName(name)));
+    const QString path = QDir::toNativeSeparators(shortcutPath(folder, name));
     // FALSE: the saved file does not become the link's current file.
     return SUCCEEDED(file->Save(wide(path), FALSE));
 }

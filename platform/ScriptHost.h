@@ -5,9 +5,12 @@
 
 #include <memory>
 
-// Where VBScript texts run: the Windows Script Control and the shell's "open" on a .vbs file on
-// Windows; wine's VBScript engine through tamblin-scripthost.exe elsewhere. One run at a time.
-// Both drop the brackets of bracketed names first (ScriptBrackets.h), for wine's engine.
+// Where VBScript texts run, always in a process apart from the program's, so that the caller can
+// wait with the busy indicator and give up (stop() ends the process): on Windows functions run in
+// tamblin-scripthost.exe (the Script Control hosted there) and files through the shell's "open"
+// (the Windows Script Host); elsewhere both run in tamblin-scripthost.exe under wine. One run at a
+// time. Under wine the texts lose the brackets of bracketed names first (ScriptBrackets.h); on
+// Windows they run as written.
 class ScriptHost
 {
 public:
@@ -22,8 +25,8 @@ public:
     virtual void startFunction(const QString &code, const QString &function, const QStringList &args) = 0;
     // Starts the statements of a script file, as the shell's "open" on a .vbs file does.
     virtual void startFile(const QString &path) = 0;
-    // Waits up to ms for the started run; true once it has ended (a file run handed to the
-    // shell ends at once).
+    // Waits up to ms for the started run; true once it has ended (a file run the shell handed to
+    // a program already running ends at once).
     virtual bool wait(int ms) = 0;
     // Ends a run that is still going.
     virtual void stop() = 0;

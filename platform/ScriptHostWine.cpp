@@ -1,11 +1,12 @@
 #include "platform/ScriptHost.h"
 
+#include "platform/ScriptHelperRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -48,55 +49,30 @@ public:
 
     void startFunction(const QString &code, const QString &function, const QStringList &args) override
     {
-        m_result.clear();
-        m_error.clear();
-        m_dir = std::make_unique<QTemporaryDir>();
-        const QString file = m_dir->filePath(QStringLiteral("script.vbs"));
-        QFile f(file);
-        if (!m_dir->isValid() || !f.open(QIODevice::WriteOnly) || f.write(code.toUtf8()) < 0 || !f.flush()) {
-            m_error = QStringLiteral("cannot write ") + file;
-            return;
-        }
-        f.close();
-        start({QStringLiteral("run"), scriptPath(file), function}, args);
+        m_run.reset();
+        const QString file = m_run.writeScript(code);
+        if (!file.isEmpty())
+            start(QStringList{QStringLiteral("run"), scriptPath(file), function} + args);
     }
 
     void startFile(const QString &path) override
     {
-        m_result.clear();
-        m_error.clear();
-        start({QStringLiteral("file"), scriptPath(path)}, {});
+        m_run.reset();
+        start({QStringLiteral("file"), scriptPath(path)});
     }
 
-    bool wait(int ms) override
-    {
-        if (!m_process)
-            return true;
-        if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(ms))
-            return false;
-        finish();
-        return true;
-    }
-
-    void stop() override
-    {
-        if (!m_process)
-            return;
-        m_process->kill();
-        m_process->waitForFinished(5000);
-        m_process.reset();
-    }
-
-    QString result() const override { return m_result; }
-    QString error() const override { return m_error; }
+    bool wait(int ms) override { return m_run.wait(ms); }
+    // Killing the wine loader ends the helper with its script: wine runs the Windows program in
+    // that very process.
+    void stop() override { m_run.stop(); }
+    QString result() const override { return m_run.result(); }
+    QString error() const override { return m_run.error(); }
 
     QString scriptPath(const QString &localPath) const override
     {
         // wine's drive Z: is the root of the file system.
         return QStringLiteral("Z:") + QDir::toNativeSeparators(QFileInfo(localPath).absoluteFilePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
     }
-
-    ~WineScriptHost() override { stop(); }
 
 private:
     QProcessEnvironment wineEnvironment() const
@@ -142,45 +118,19 @@ private:
         return f.open(QIODevice::WriteOnly) ? QString() : QStringLiteral("cannot write ") + marker;
     }
 
-    void start(QStringList arguments, const QStringList &extra)
+    void start(const QStringList &arguments)
     {
-        stop();
-        if (m_error = preparePrefix(); !m_error.isEmpty())
+        if (const QString failed = preparePrefix(); !failed.isEmpty()) {
+            m_run.setError(failed);
             return;
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessEnvironment(wineEnvironment());
-        arguments.prepend(m_hostProgram);
-        m_process->start(m_wine, arguments + extra);
-        if (!m_process->waitForStarted(10000))
-            m_error = QStringLiteral("wine64: ") + m_process->errorString();
-    }
-
-    void finish()
-    {
-        if (!m_process)
-            return;
-        const QByteArray out = m_process->readAllStandardOutput();
-        const QByteArray err = m_process->readAllStandardError();
-        if (m_error.isEmpty()) {
-            if (m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
-                m_result = QString::fromUtf8(out);
-            } else {
-                m_error = QString::fromUtf8(err).trimmed();
-                if (m_error.isEmpty())
-                    m_error = QStringLiteral("tamblin-scripthost.exe: exit code %1").arg(m_process->exitCode());
-            }
         }
-        m_process.reset();
-        m_dir.reset();
+        m_run.start(m_wine, QStringList{m_hostProgram} + arguments, wineEnvironment());
     }
 
     const QString m_wine = winePath();
     const QString m_hostProgram = hostProgram();
     const QString m_prefix = prefixPath();
-    std::unique_ptr<QProcess> m_process;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_result;
-    QString m_error;
+    ScriptHelperRun m_run;
 };
 
 } // namespace

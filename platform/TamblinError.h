@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 // The one exception type for failures of outside components (automation server, database,
-// file layer). It ends the running operation; the application's notify() shows its message
-// through the general error report and the program goes on. Known passwords in the message
+// file layer). It ends the running operation; the window whose handler ran it shows its message
+// through the general error report (runReportingErrors) and the program goes on. Known passwords in the message
 // become "***" (Secrets), whoever wrote the text.
 class TamblinError : public std::runtime_error
 {

@@ -30,5 +30,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-$target.cmake" \
   -DQT_MINGW_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
-nice -n 19 cmake --build "$build" -j2 --target tamblin tamblin-settings qsqlibase onec_standin "$@"
-echo "Windows programs ($target): $build/app/tamblin.exe $build/app/tamblin-settings.exe"
+nice -n 19 cmake --build "$build" -j2 --target tamblin tamblin-settings tamblin_scripthost qsqlibase onec_standin "$@"
+echo "Windows programs ($target): $build/app/tamblin.exe $build/app/tamblin-settings.exe $build/app/tamblin-scripthost.exe"

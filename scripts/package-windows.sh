@@ -22,7 +22,8 @@ stage=$build/package/Tamblin
 dist=$build/dist
 rm -rf "$build/package" && mkdir -p "$stage" "$dist"
 
-cp "$build/app/tamblin.exe" "$build/app/tamblin-settings.exe" "$stage/"
+# The program and its tools; tamblin-scripthost.exe runs the 1C scripts in a process of their own.
+cp "$build/app/tamblin.exe" "$build/app/tamblin-settings.exe" "$build/app/tamblin-scripthost.exe" "$stage/"
 # Plugins: the Windows platform, its native style and the icon reader.
 for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll; do
   mkdir -p "$stage/$(dirname "$plugin")"
@@ -43,7 +44,7 @@ mkdir -p "$stage/sqldrivers"
 cp "$build/plugins/sqldrivers/qsqlibase.dll" "$stage/sqldrivers/"
 # What we build carries its debug sections (about half its size); the users get it without.
 "$target-w64-mingw32-strip" --strip-unneeded "$stage/tamblin.exe" "$stage/tamblin-settings.exe" \
-  "$stage/sqldrivers/qsqlibase.dll"
+  "$stage/tamblin-scripthost.exe" "$stage/sqldrivers/qsqlibase.dll"
 
 # The DLLs imported, directly or through other DLLs, found in Qt's and mingw's folders.
 # System DLLs (found in none of them) stay out.

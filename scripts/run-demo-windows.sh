@@ -12,13 +12,9 @@ scripts/build-windows.sh x86_64 medoc-sandbox wine_fbclient
 build=$root/build-windows-x86_64
 toolchains=${TAMBLIN_WINDOWS_TOOLCHAINS:-$(cd .. && pwd)/shared/toolchains}
 qt=$toolchains/qt6-mingw-x86_64
-wine=/usr/lib/wine/wine64
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
 demo=$root/build/demo-windows
 mkdir -p "$demo/sqldrivers" "$demo/intl"
-cp -f "$build/app/tamblin.exe" "$build/app/tamblin-settings.exe" "$demo/"
+cp -f "$build/app/tamblin.exe" "$build/app/tamblin-settings.exe" "$build/app/tamblin-scripthost.exe" "$demo/"
 cp -f "$build/plugins/sqldrivers/qsqlibase.dll" "$demo/sqldrivers/"
 # The client library of this machine's Firebird behind Windows entry points (never shipped), and
 # stand-ins of the embedded engine's files, which the program would otherwise copy from M.E.Doc.
@@ -27,27 +23,17 @@ for f in fbembed.dll icudt30.dll icuuc30.dll firebird.conf firebird.msg intl/fbi
   [ -f "$demo/$f" ] || echo "demo stand-in of a Firebird file" > "$demo/$f"
 done
 
-export WINEPREFIX=$demo/wine WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=uk_UA.UTF-8
-export WINEPATH="$(winpath "$qt/bin");$(winpath /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(winpath /usr/x86_64-w64-mingw32/lib)"
-export QT_PLUGIN_PATH=$(winpath "$qt/plugins")
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Creating the demo's wine prefix in $WINEPREFIX (about half a minute) ..."
-  timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-  timeout 120 /usr/lib/wine/wineserver -w
-fi
-# After the prefix exists: wineboot would put a placeholder of the client into system32.
-export WINEDLLPATH=$build/wine-fbclient
+. scripts/wine-env.sh
+wine_prefix "$demo/wine" "$build"
 
 # Everything else runs beside the run's own Firebird server; the demo database stays in the
 # demo folder between runs.
 start=$(cat <<'RUN'
 set -euo pipefail
 demo=$1 build=$2
-wine=/usr/lib/wine/wine64
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. scripts/wine-env.sh
 if [ ! -f "$demo/medoc/db/Zvit.fdb" ]; then
-  "$wine" "$build/sandbox/medoc/ezvit.exe" --install "$(winpath "$demo/medoc")" \
+  "$wine" "$build/ezvit.exe" --install "$(winpath "$demo/medoc")" \
     --seed "$(winpath "$PWD/sandbox/medoc/demo-seed.sql")"
 fi
 "$wine" "$demo/medoc/ezvit.exe" /regserver

@@ -48,7 +48,7 @@ step=$(date +%s)
 timeout 120 "$wine" "$setup" /S || fail "the installer failed or took over 120 s"
 installed=$(find "$WINEPREFIX/drive_c/users" -path '*AppData/Local/Programs/Tamblin' -type d | head -1)
 [ -n "$installed" ] || fail "no Tamblin folder under the user's AppData\\Local\\Programs"
-for f in tamblin.exe tamblin-settings.exe Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll sqldrivers/qsqlibase.dll translations/qtbase_uk.qm translations/qtbase_ru.qm SETTINGS.INI FIRM_SETTINGS.INI Installing.INI logo.ico uninstall.exe; do
+for f in tamblin.exe tamblin-settings.exe tamblin-scripthost.exe Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll sqldrivers/qsqlibase.dll translations/qtbase_uk.qm translations/qtbase_ru.qm SETTINGS.INI FIRM_SETTINGS.INI Installing.INI logo.ico uninstall.exe; do
   [ -f "$installed/$f" ] || fail "the installer did not put $f into $installed"
 done
 link=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Tamblin.lnk' | head -1)

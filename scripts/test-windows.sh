@@ -11,7 +11,7 @@ root=$PWD
 build_first=1
 if [ "${1:-}" = "--no-build" ]; then build_first=0; shift; fi
 
-wine=/usr/lib/wine/wine64
+. "$root/scripts/wine-env.sh"
 [ -x "$wine" ] || { echo "test-windows.sh: $wine is missing (scripts/setup-debian.sh installs wine64)" >&2; exit 2; }
 toolchains=${TAMBLIN_WINDOWS_TOOLCHAINS:-$(cd .. && pwd)/shared/toolchains}
 qt=$toolchains/qt6-mingw-x86_64
@@ -21,32 +21,14 @@ fi
 build=$root/build-windows-x86_64
 linux_tool=${TAMBLIN_LINUX_BUILD:-$root/build}/app/tamblin-settings
 
-# Windows paths of Linux folders, through wine's Z: drive.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
 prefix=$(mktemp -d /tmp/tamblin-wine.XXXXXX)
 cleanup() {
   WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
-# No Mono or Gecko installers during the prefix's creation.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# Code page 1251, as on a Ukrainian Windows (wine takes the ANSI code page from the locale).
-export LANG=uk_UA.UTF-8
-export WINEPATH="$(winpath "$qt/bin");$(winpath /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(winpath /usr/x86_64-w64-mingw32/lib)"
-export QT_PLUGIN_PATH=$(winpath "$qt/plugins")
 start=$(date +%s)
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || { echo "test-windows.sh: creating the wine prefix failed or took over 300 s" >&2; exit 1; }
-# wineboot returns before the new prefix has settled (its last processes still write the
-# registry); a GUI test started then fails at once. Wait until every wine process has ended.
-timeout 120 /usr/lib/wine/wineserver -w || { echo "test-windows.sh: the new wine prefix did not settle within 120 s" >&2; exit 1; }
-echo "wine prefix ready in $(( $(date +%s) - start )) s: $prefix"
-# The winelib Firebird client of the tests (Linux libfbclient behind Windows entry points): wine
-# loads it from here wherever its placeholder fbclient.dll is found. Set only now: wineboot puts a
-# placeholder of every builtin in WINEDLLPATH into system32, where every program would find it.
-export WINEDLLPATH=$build/wine-fbclient
+wine_prefix "$prefix" "$build" || exit 1
 
 status=0
 # One display for the run: the window tests need a desktop, wine draws on X. The database tests

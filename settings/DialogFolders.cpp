@@ -2,6 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/SettingsSave.h"
+#include "ui/Interaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,4 +33,13 @@ bool rememberDialogFolder(const QString &programFolder, const SettingKey<QString
         return true;
     writeSetting(ini, kind, folder);
     return saveOrReport(ini, ui, lng);
+}
+
+QString chooseFileOfKind(const QString &programFolder, const SettingKey<QString> &kind, Interaction &ui,
+                         const LanguageTable &lng, const QString &caption, const QString &filter, QObject *owner)
+{
+    const QString chosen = ui.chooseFileToOpen(caption, filter, owner, dialogStartFolder(programFolder, kind));
+    if (!chosen.isEmpty())
+        rememberDialogFolder(programFolder, kind, chosen, ui, lng);
+    return chosen;
 }

@@ -12,14 +12,14 @@ public:
     // Writes "Medoc_baza", "Medoc_server" and "AutoCloseMedoc" into the firm's section of
     // FIRM_SETTINGS.INI and nothing else. False when the file could not be written (then it is
     // left as it was).
-    static bool saveDatabaseKeys(const QString &programFolder, const QString &firmName,
-                                 const QString &medocBaza, const QString &medocServer,
-                                 bool autoCloseMedoc);
+    [[nodiscard]] static bool saveDatabaseKeys(const QString &programFolder, const QString &firmName,
+                                               const QString &medocBaza, const QString &medocServer,
+                                               bool autoCloseMedoc);
 
     // Geometry of a window from its section of SETTINGS.INI; nothing when "Left" is missing or
     // -1 (nothing saved).
     static std::optional<QRect> readGeometry(const QString &programFolder, const QString &section);
-    static bool writeGeometry(const QString &programFolder, const QString &section, const QRect &rect);
+    [[nodiscard]] static bool writeGeometry(const QString &programFolder, const QString &section, const QRect &rect);
 
     // The program the shortcuts start: the executable in the folder the program runs from.
     static QString shortcutTarget(const QString &programFolder, const QString &applicationDir);

@@ -59,7 +59,7 @@ QList<int> InvalidCodeRows(const StringGridModel &grid);
 QStringList InvalidCodeReport(const StringGridModel &grid, const LanguageTable &lang);
 
 // The report, one line each, in the local 8-bit encoding; false when the stream takes it not.
-bool WriteInvalidCodeReport(const StringGridModel &grid, const LanguageTable &lang, std::FILE *stream);
+[[nodiscard]] bool WriteInvalidCodeReport(const StringGridModel &grid, const LanguageTable &lang, std::FILE *stream);
 
 // Before a transfer: true when every code is right, else asks once, giving the number of rows
 // in error, and is true only when the user answers Yes.

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+
 namespace ScratchFiles {
 
 QString newName(const QString &folder, const QString &stem, const QString &extension)
 {
-    static int counter = 0;
+    // Both the reading thread and the window's thread name files.
+    static std::atomic<int> counter = 0;
     QDir().mkpath(folder);
     return QDir(folder).filePath(QStringLiteral("%1-%2-%3%4")
                                      .arg(stem).arg(QCoreApplication::applicationPid()).arg(++counter).arg(extension));

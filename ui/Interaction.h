@@ -3,6 +3,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <functional>
+
 class QElapsedTimer;
 class QObject;
 struct LanguageTable;
@@ -37,6 +39,18 @@ public:
     virtual void sleep(int ms) = 0;
     // True once the user asked to give up a long wait (for instance from the busy indicator).
     virtual bool cancelRequested() const { return false; }
+    // The user picks an existing file to open. filter as a file dialog takes it
+    // ("Text (*.txt)"); owner as for showMyDialog; the dialog opens in startFolder. Empty when
+    // the choice is cancelled, which is all an interaction without windows can do.
+    virtual QString chooseFileToOpen(const QString &caption, const QString &filter, QObject *owner = nullptr,
+                                     const QString &startFolder = {})
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(filter);
+        Q_UNUSED(owner);
+        Q_UNUSED(startFolder);
+        return {};
+    }
 };
 
 // Long loops pass through the event loop at most this often instead of after every row:
@@ -50,3 +64,9 @@ bool pumpWhenDue(QElapsedTimer &sincePump, Interaction &ui);
 // The general error report: the busy indicator goes away and the message is shown as an error
 // with the caption "Помилка" (language table) and one OK button; the program goes on.
 void showErrorReport(Interaction &ui, const LanguageTable &lng, const QString &message);
+
+// Runs what a window does for one user action. A failure it throws (TamblinError, or any other
+// exception) ends the action and is shown as the general error report, so no exception leaves
+// through Qt's event delivery. Returns false when the action failed. Without ui (windows still
+// being created) the action runs as it is and the application's notify() is the last resort.
+bool runReportingErrors(Interaction *ui, const LanguageTable &lng, const std::function<void()> &action);

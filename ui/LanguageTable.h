@@ -74,6 +74,8 @@ struct LanguageTable
     QString lngOneCNotConnected;
     QString lngOneCNoAnswer;
     QString lngOneCCancelled;
+    QString lngOneCReadCancelled;
+    QString lngOneCReadTimedOut;
     QString lngSelectionTitle;
     QString lngSelectPrefix;
     QString lngFromInfix;
@@ -82,6 +84,7 @@ struct LanguageTable
     QString lngInformation;
     QString lngError;
     QString lngCannotWriteFile;
+    QString lngCannotDeleteFile;
     QString lngNext;
     QString lngCloseButton;
     QString lngReload;

@@ -13,11 +13,15 @@ QByteArray TShortcutMaker::desktopEntry(const QString &name, const QString &icon
     return Desktop::detail::desktopEntry(name, iconPath, workingFolder, targetPath);
 }
 
-void TShortcutMaker::CreateShortcut(int folderKind, const QString &name, const QString &iconPath,
+bool TShortcutMaker::CreateShortcut(int folderKind, const QString &name, const QString &iconPath,
                                     const QString &workingFolder, const QString &targetPath)
 {
-    // Nothing is reported: a shortcut that cannot be written is simply not there.
     const QString folder = Desktop::specialFolder(folderKind);
-    if (!folder.isEmpty())
-        Desktop::writeShortcut(folder, name, {targetPath, workingFolder, iconPath});
+    return !folder.isEmpty() && Desktop::writeShortcut(folder, name, {targetPath, workingFolder, iconPath});
+}
+
+QString TShortcutMaker::shortcutPath(int folderKind, const QString &name)
+{
+    const QString folder = Desktop::specialFolder(folderKind);
+    return folder.isEmpty() ? name : Desktop::shortcutPath(folder, name);
 }

@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
     }
     std::printf("LibreOffice start (private profile): %.2f s\n", startClock.elapsed() / 1000.0);
 
-    for (const QString format : {QStringLiteral("ods"), QStringLiteral("xlsx")}) {
+    for (const QString &format : {QStringLiteral("ods"), QStringLiteral("xlsx")}) {
         const QString file = convertWithSoffice(csv, format, dir.filePath(QStringLiteral("profile")), dir.path());
         if (file.isEmpty())
             return 1;

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     }
     std::printf("%.2f s\n", start.elapsed() / 1000.0);
 
-    for (const QString format : {QStringLiteral("ods"), QStringLiteral("xlsx")}) {
+    for (const QString &format : {QStringLiteral("ods"), QStringLiteral("xlsx")}) {
         const QString file = convertWithSoffice(csv, format, dir.filePath(QStringLiteral("profile")), dir.path());
         if (file.isEmpty())
             return 1;

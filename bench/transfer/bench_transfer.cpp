@@ -4,6 +4,7 @@
 // exit and every designed wait are outside the measured spans.
 #include "bench/BenchFigure.h"
 #include "SandboxRun.h"
+#include "support/FirebirdFixture.h"
 #include "medoc/MedocDatabase.h"
 #include "medoc/QueryTransfer.h"
 #include "settings/TConnect.h"
@@ -45,7 +46,13 @@ int main(int argc, char *argv[])
         TConnect c;
         c.EDRPOU = QStringLiteral("12345678");
         c.Filiya_Medoc = QStringLiteral("0");
+#ifdef _WIN32
+        // No embedded engine on Windows here: the database through the run's server.
+        c.Medoc_baza = sandbox.serverDatabasePath();
+        c.Medoc_server = FirebirdFixture::serverAddress();
+#else
         c.Medoc_baza = sandbox.databasePath();
+#endif
 
         QElapsedTimer t;
         t.start();

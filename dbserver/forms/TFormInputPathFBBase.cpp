@@ -5,6 +5,7 @@
 #include "medoc/MedocDatabase.h"
 #include "settings/SessionContext.h"
 #include "settings/forms/WindowGeometry.h"
+#include "ui/Interaction.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -95,9 +96,13 @@ TFormInputPathFBBase::TFormInputPathFBBase(SessionContext &ctx, TFormScanPort *s
 
     resize(DesignedWidth, DesignedHeight);
 
-    connect(m_button1, &QPushButton::clicked, this, &TFormInputPathFBBase::Button1Click);
-    connect(m_button2, &QPushButton::clicked, this, &TFormInputPathFBBase::Button2Click);
-    connect(m_button3, &QPushButton::clicked, this, &TFormInputPathFBBase::Button3Click);
+    // A failure of a handler is shown here and never leaves through Qt's event delivery.
+    const auto reported = [this](void (TFormInputPathFBBase::*handler)()) {
+        return [this, handler] { runReportingErrors(m_ctx.ui, m_ctx.lang, [&] { (this->*handler)(); }); };
+    };
+    connect(m_button1, &QPushButton::clicked, this, reported(&TFormInputPathFBBase::Button1Click));
+    connect(m_button2, &QPushButton::clicked, this, reported(&TFormInputPathFBBase::Button2Click));
+    connect(m_button3, &QPushButton::clicked, this, reported(&TFormInputPathFBBase::Button3Click));
 }
 
 void TFormInputPathFBBase::showEvent(QShowEvent *event)

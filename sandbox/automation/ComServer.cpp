@@ -45,6 +45,21 @@ GUID guidOf(const QString &text)
     return guid;
 }
 
+// IUnknown::QueryInterface of an object that offers one interface besides IUnknown.
+template <typename Interface>
+HRESULT queryOne(Interface *self, REFIID offered, REFIID riid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == offered) {
+        *out = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
 // One object of the model as a COM object. Member names get their ids as they are asked for;
 // whether the member exists is found out by the call, as the socket transport does.
 class Dispatch final : public IDispatch
@@ -62,15 +77,7 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch) {
-            *out = static_cast<IDispatch *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return queryOne<IDispatch>(this, IID_IDispatch, riid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++m_refs); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -250,15 +257,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return queryOne<IClassFactory>(this, IID_IClassFactory, riid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++m_refs); }
     ULONG STDMETHODCALLTYPE Release() override

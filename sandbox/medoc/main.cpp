@@ -232,18 +232,6 @@ int main(int argc, char **argv)
         complain(message);
         return 1;
     };
-    if (!QFileInfo::exists(databasePath)) {
-#ifdef _WIN32
-        try {
-            loadFirebirdClient();
-        } catch (const TamblinError &e) {
-            return fail(e.message());
-        }
-#endif
-        QDir().mkpath(folder + QStringLiteral("/db"));
-        if (!SandboxDatabase::create(databasePath, schemaPath(folder), options.seed, &error))
-            return fail(error);
-    }
 #ifdef _WIN32
     try {
         loadFirebirdClient();
@@ -251,6 +239,11 @@ int main(int argc, char **argv)
         return fail(e.message());
     }
 #endif
+    if (!QFileInfo::exists(databasePath)) {
+        QDir().mkpath(folder + QStringLiteral("/db"));
+        if (!SandboxDatabase::create(databasePath, schemaPath(folder), options.seed, &error))
+            return fail(error);
+    }
     SandboxDatabase database;
     if (!database.open(databasePath, &error))
         return fail(error);

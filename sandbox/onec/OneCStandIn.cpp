@@ -12,6 +12,10 @@
 //   doc <collection> <attr>=<value>  a document; Контрагент=<ЕДРПОУ> links the counterparty;
 //                                    attributes named Дата* are dates (dd.mm.yyyy[ hh:mm:ss]);
 //                                    a period selects by ДатаДок (7.7) or Дата (8.x)
+//   hang <member>                    a 1C that stops answering: a call of that member never
+//                                    returns (for up to 300 s); meanwhile it appends a line to
+//                                    <data file>.hang every 100 ms, so that a test sees whether
+//                                    the process that called it still runs
 #include <windows.h>
 #include <oleauto.h>
 #include <olectl.h>
@@ -42,6 +46,8 @@ struct Data
     std::vector<Record> counterparties;
     std::vector<Record> documents;
     std::wstring journalPath;
+    std::wstring hangMember;
+    std::wstring heartbeatPath;
 };
 
 HMODULE g_module = nullptr;
@@ -130,6 +136,7 @@ Data loadData()
     std::wstring file = GetEnvironmentVariableW(L"TAMBLIN_ONEC_DATA", env, MAX_PATH) ? std::wstring(env)
                                                                                    : moduleFolder() + L"onec-data.txt";
     d.journalPath = file + L".journal";
+    d.heartbeatPath = file + L".hang";
     FILE *f = _wfopen(file.c_str(), L"rb");
     if (!f)
         return d;
@@ -155,6 +162,8 @@ Data loadData()
             d.paths.push_back(p[1]);
         else if (p[0] == L"server" && p.size() >= 3)
             d.servers.emplace_back(p[1], p[2]);
+        else if (p[0] == L"hang" && p.size() >= 2)
+            d.hangMember = p[1];
         else if (p[0] == L"collections")
             d.collections.insert(d.collections.end(), p.begin() + 1, p.end());
         else if (p[0] == L"cp")
@@ -193,6 +202,22 @@ void journal(const std::wstring &line)
     std::string s = toUtf8(line) + "\n";
     fwrite(s.data(), 1, s.size(), f);
     fclose(f);
+}
+
+// A call of the member the data names under "hang" does not return: it beats the heartbeat file
+// until the process is ended (or 300 s have passed, so a stray stand-in ends by itself).
+void hangIfAsked(const std::wstring &member)
+{
+    if (data().hangMember.empty() || !sameName(member, data().hangMember))
+        return;
+    journal(L"hang\t" + member);
+    for (int beat = 0; beat < 3000; ++beat) {
+        if (FILE *f = _wfopen(data().heartbeatPath.c_str(), L"ab")) {
+            fputs("beat\n", f);
+            fclose(f);
+        }
+        Sleep(100);
+    }
 }
 
 // Dates as dd.mm.yyyy[ hh:mm:ss]; 0 when the text is not one.
@@ -343,6 +368,7 @@ public:
         VariantInit(&out);
         try {
             const std::wstring name = id == DISPID_VALUE ? std::wstring() : names().at(size_t(id - 1));
+            hangIfAsked(name);
             if (named)
                 put(name, value);
             else

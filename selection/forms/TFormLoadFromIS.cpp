@@ -91,6 +91,10 @@ TFormLoadFromIS::TFormLoadFromIS(AppContext &context, QWidget *parent)
     for (int i = 0; i < ui->sg1->columnCount() && i < int(std::size(designWidths)); ++i)
         ui->sg1->setColumnWidth(i, designWidths[i]);
 
+    // A failure of a handler is shown here and never leaves through Qt's event delivery.
+    const auto reported = [this](void (TFormLoadFromIS::*handler)()) {
+        return [this, handler] { runReportingErrors(m_ctx.ui, m_ctx.lang, [&] { (this->*handler)(); }); };
+    };
     connect(ui->SBMed, &QToolButton::clicked, this, &TFormLoadFromIS::SBMedClick);
     connect(ui->SB1C, &QToolButton::clicked, this, &TFormLoadFromIS::SB1CClick);
     connect(ui->ButtonMode, &QToolButton::clicked, this, &TFormLoadFromIS::ButtonModeClick);
@@ -99,8 +103,8 @@ TFormLoadFromIS::TFormLoadFromIS(AppContext &context, QWidget *parent)
         connect(edit, &QLineEdit::textChanged, this, &TFormLoadFromIS::DateEditChange);
         connect(edit, &TDateEdit::EditingDone, this, &TFormLoadFromIS::DateEditChange);
     }
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormLoadFromIS::Button1Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TFormLoadFromIS::Button3Click);
+    connect(ui->Button1, &QPushButton::clicked, this, reported(&TFormLoadFromIS::Button1Click));
+    connect(ui->Button3, &QPushButton::clicked, this, reported(&TFormLoadFromIS::Button3Click));
     connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         if (column == kTickColumn)

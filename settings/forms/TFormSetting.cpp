@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,8 +25,6 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-std::optional<QString> TFormSetting::s_presetFileName;
 
 namespace {
 const QString GeometrySection = QStringLiteral("FormSetting");
@@ -109,22 +106,22 @@ TFormSetting::TFormSetting(SessionContext &ctx, QWidget *parent)
 
     connect(m_edit1, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(m_edit2, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    // The handlers run through runReportingErrors: a failure is shown here and never leaves
+    // through Qt's event delivery.
+    const auto reported = [this](void (TFormSetting::*handler)()) {
+        return [this, handler] { runReportingErrors(m_ctx.ui, m_ctx.lang, [&] { (this->*handler)(); }); };
+    };
     connect(m_edit1, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
     connect(m_edit2, &QLineEdit::editingFinished, this, &TFormSetting::Edit1EditingDone);
-    connect(m_speedButton1, &QToolButton::clicked, this, &TFormSetting::SpeedButton1Click);
-    connect(m_speedButton2, &QToolButton::clicked, this, &TFormSetting::SpeedButton2Click);
-    connect(m_chB1, &QCheckBox::stateChanged, this, &TFormSetting::ChB1Change);
-    connect(m_button1, &QPushButton::clicked, this, &TFormSetting::Button1Click);
-    connect(m_button2, &QPushButton::clicked, this, &TFormSetting::Button2Click);
-    connect(m_button3, &QPushButton::clicked, this, &TFormSetting::Button3Click);
-    connect(m_button4, &QPushButton::clicked, this, &TFormSetting::Button4Click);
-    connect(m_button5, &QPushButton::clicked, this, &TFormSetting::Button5Click);
-    connect(m_button6, &QPushButton::clicked, this, &TFormSetting::Button6Click);
-}
-
-void TFormSetting::presetNextFileName(const QString &path)
-{
-    s_presetFileName = path;
+    connect(m_speedButton1, &QToolButton::clicked, this, reported(&TFormSetting::SpeedButton1Click));
+    connect(m_speedButton2, &QToolButton::clicked, this, reported(&TFormSetting::SpeedButton2Click));
+    connect(m_chB1, &QCheckBox::stateChanged, this, reported(&TFormSetting::ChB1Change));
+    connect(m_button1, &QPushButton::clicked, this, reported(&TFormSetting::Button1Click));
+    connect(m_button2, &QPushButton::clicked, this, reported(&TFormSetting::Button2Click));
+    connect(m_button3, &QPushButton::clicked, this, reported(&TFormSetting::Button3Click));
+    connect(m_button4, &QPushButton::clicked, this, reported(&TFormSetting::Button4Click));
+    connect(m_button5, &QPushButton::clicked, this, reported(&TFormSetting::Button5Click));
+    connect(m_button6, &QPushButton::clicked, this, reported(&TFormSetting::Button6Click));
 }
 
 void TFormSetting::setRemoteSessionProbe(std::function<bool()> probe)
@@ -151,25 +148,13 @@ TFormSetting::Kind TFormSetting::installKind() const
 void TFormSetting::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        FormShow();
+        runReportingErrors(m_ctx.ui, m_ctx.lang, [this] { FormShow(); });
     QDialog::showEvent(event);
-}
-
-void TFormSetting::makeOpenDialog()
-{
-    // Made when the window is first shown, not with the window: building a file dialog asks the
-    // icon theme for a dozen pictures, which the program's start should not wait for.
-    if (m_od1)
-        return;
-    m_od1 = new QFileDialog(this);
-    m_od1->setObjectName(QStringLiteral("od1"));
-    m_od1->setFileMode(QFileDialog::ExistingFile);
 }
 
 void TFormSetting::FormShow()
 {
     m_shown = true;
-    makeOpenDialog();
     restoreWindowGeometry(*this, m_ctx.ProgramFolder, GeometrySection);
 
     m_changed = false;
@@ -279,21 +264,8 @@ void TFormSetting::Edit1EditingDone()
 
 void TFormSetting::SpeedButton1Click()
 {
-    makeOpenDialog();
-    m_od1->setWindowTitle(m_ctx.lang.lngOpenFile);
-    m_od1->setNameFilter(m_ctx.lang.lngDbFileFilter);
-    QString picked;
-    if (s_presetFileName) {
-        picked = *s_presetFileName;
-        s_presetFileName.reset();
-    } else {
-        m_od1->setDirectory(dialogStartFolder(m_ctx.ProgramFolder, Keys::databaseFileFolder));
-        if (m_od1->exec() == QDialog::Accepted && !m_od1->selectedFiles().isEmpty()) {
-            picked = m_od1->selectedFiles().constFirst();
-            if (m_ctx.ui)
-                rememberDialogFolder(m_ctx.ProgramFolder, Keys::databaseFileFolder, picked, *m_ctx.ui, m_ctx.lang);
-        }
-    }
+    const QString picked = chooseFileOfKind(m_ctx.ProgramFolder, Keys::databaseFileFolder, *m_ctx.ui, m_ctx.lang,
+                                            m_ctx.lang.lngOpenFile, m_ctx.lang.lngDbFileFilter, this);
     if (picked.isEmpty())
         return;
     m_edit1->setText(QDir::toNativeSeparators(picked));
@@ -347,10 +319,12 @@ void TFormSetting::Button3Click()
 
 void TFormSetting::createShortcut(int folderKind)
 {
-    TShortcutMaker().CreateShortcut(folderKind, SettingsWindowOps::shortcutName(),
-                                    SettingsWindowOps::shortcutIcon(m_ctx.ProgramFolder), m_ctx.ProgramFolder,
-                                    SettingsWindowOps::shortcutTarget(m_ctx.ProgramFolder,
-                                                                      QCoreApplication::applicationDirPath()));
+    const QString name = SettingsWindowOps::shortcutName();
+    if (!TShortcutMaker().CreateShortcut(folderKind, name, SettingsWindowOps::shortcutIcon(m_ctx.ProgramFolder),
+                                         m_ctx.ProgramFolder,
+                                         SettingsWindowOps::shortcutTarget(m_ctx.ProgramFolder,
+                                                                           QCoreApplication::applicationDirPath())))
+        throw TamblinError(cannotWriteFileText(m_ctx.lang, TShortcutMaker::shortcutPath(folderKind, name)));
 }
 
 void TFormSetting::Button4Click()

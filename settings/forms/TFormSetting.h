@@ -3,10 +3,8 @@
 #include <QDialog>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,9 +25,6 @@ public:
 
     explicit TFormSetting(SessionContext &ctx, QWidget *parent = nullptr);
 
-    // Test hook: the next browse returns this path (empty text: the user cancelled) without
-    // showing the file dialog.
-    static void presetNextFileName(const QString &path);
     // Whether this is a remote session; defaults to the desktop's answer.
     void setRemoteSessionProbe(std::function<bool()> probe);
 
@@ -57,7 +52,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void makeOpenDialog();
     enum class Kind { NetworkClient, Local, Station, Other };
     Kind installKind() const;
     void markChanged();
@@ -78,12 +72,10 @@ private:
     QPushButton *m_button6;
     QPushButton *m_button2;
     QPushButton *m_button1;
-    QFileDialog *m_od1 = nullptr;
 
     bool m_changed = false;
     int m_autoCloseMark = 0;
     bool m_edited = false;
     bool m_shown = false;
     std::function<bool()> m_remoteSession;
-    static std::optional<QString> s_presetFileName;
 };

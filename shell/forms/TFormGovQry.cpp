@@ -41,8 +41,8 @@
 #include <QComboBox>
 #include <QSplitter>
 #include <QDate>
+#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -65,12 +65,6 @@ const QString kApplicationTitle = QStringLiteral("Запит по контраг
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kDefaultColumnWidth = 80;
 constexpr int kFormShowLatestMs = 500;
-
-QStringList &presetFileNames()
-{
-    static QStringList names;
-    return names;
-}
 
 QList<int> columnWidths(const QTableView *view)
 {
@@ -100,9 +94,9 @@ TFormGovQry::~TFormGovQry()
     FormDestroy();
 }
 
-void TFormGovQry::presetNextOpenFileName(const QString &fileName)
+bool TFormGovQry::reporting(const std::function<void()> &action)
 {
-    presetFileNames().append(fileName);
+    return runReportingErrors(m_ctx.ui, m_ctx.lang, action);
 }
 
 void TFormGovQry::buildUi()
@@ -142,7 +136,8 @@ void TFormGovQry::buildUi()
         QStyle::SP_MessageBoxQuestion};
     for (int number = 1; number <= int(m_images.size()); ++number) {
         m_images[number - 1]->setIcon(cachedStandardIcon(pictures.at(number - 1)));
-        connect(m_images[number - 1], &QToolButton::clicked, this, [this, number] { imageClick(number); });
+        connect(m_images[number - 1], &QToolButton::clicked, this,
+                [this, number] { reporting([&] { imageClick(number); }); });
     }
     const QList<std::pair<QToolButton *, QStyle::StandardPixmap>> icons = {
         {m_speedButton6, QStyle::SP_FileDialogDetailedView}, {m_speedButton2, QStyle::SP_FileDialogNewFolder},
@@ -153,18 +148,25 @@ void TFormGovQry::buildUi()
     for (const auto &[button, picture] : icons)
         button->setIcon(cachedStandardIcon(picture));
 
+    // Every handler runs through reporting(): its failure is shown here and never leaves
+    // through Qt's event delivery.
+    const auto reported = [this](void (TFormGovQry::*handler)()) {
+        return [this, handler] { reporting([&] { (this->*handler)(); }); };
+    };
     connect(m_speedButton6, &QToolButton::clicked, this, [this] {
-        if (m_showSettingsWindow)
-            m_showSettingsWindow();
+        reporting([this] {
+            if (m_showSettingsWindow)
+                m_showSettingsWindow();
+        });
     });
-    connect(m_cb1, &QComboBox::activated, this, [this] { cb1Change(); });
-    connect(m_speedButton2, &QToolButton::clicked, this, &TFormGovQry::SpeedButton2Click);
-    connect(m_speedButton3, &QToolButton::clicked, this, &TFormGovQry::SpeedButton3Click);
-    connect(m_speedButton7, &QToolButton::clicked, this, &TFormGovQry::SpeedButton7Click);
-    connect(m_speedButton4, &QToolButton::clicked, this, &TFormGovQry::SpeedButton4Click);
-    connect(m_speedButton1, &QToolButton::clicked, this, &TFormGovQry::SpeedButton1Click);
-    connect(m_speedButton8, &QToolButton::clicked, this, &TFormGovQry::SpeedButton8Click);
-    connect(m_sbSinc1C, &QToolButton::clicked, this, &TFormGovQry::SBSinc1CClick);
+    connect(m_cb1, &QComboBox::activated, this, reported(&TFormGovQry::cb1Change));
+    connect(m_speedButton2, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton2Click));
+    connect(m_speedButton3, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton3Click));
+    connect(m_speedButton7, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton7Click));
+    connect(m_speedButton4, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton4Click));
+    connect(m_speedButton1, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton1Click));
+    connect(m_speedButton8, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton8Click));
+    connect(m_sbSinc1C, &QToolButton::clicked, this, reported(&TFormGovQry::SBSinc1CClick));
 
     // Five columns; their titles follow the language (setTexts).
     m_sg1Model = new QueryGridModel({}, m_ctx.lang, this);
@@ -177,10 +179,10 @@ void TFormGovQry::buildUi()
     m_de1->hide();
     m_sg1->setItemDelegate(new DateColumnDelegate(m_de1, m_sg1));
 
-    connect(m_speedButton5, &QToolButton::clicked, this, &TFormGovQry::SpeedButton5Click);
-    connect(m_treeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1Click(); });
-    connect(m_button1, &QPushButton::clicked, this, &TFormGovQry::Button1Click);
-    connect(m_radioButton1, &QRadioButton::toggled, this, &TFormGovQry::RadioButton1Change);
+    connect(m_speedButton5, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton5Click));
+    connect(m_treeView1, &QTreeWidget::itemDoubleClicked, this, reported(&TFormGovQry::TreeView1Click));
+    connect(m_button1, &QPushButton::clicked, this, reported(&TFormGovQry::Button1Click));
+    connect(m_radioButton1, &QRadioButton::toggled, this, reported(&TFormGovQry::RadioButton1Change));
     m_form->Splitter2->setStretchFactor(0, 1);
 
     m_sg2Model = new StringGridModel({}, this);
@@ -326,7 +328,7 @@ void TFormGovQry::startFormShow()
     if (m_formShowStarted)
         return;
     m_formShowStarted = true;
-    FormShow();
+    reporting([this] { FormShow(); });
 }
 
 MedocLink TFormGovQry::medocLink()
@@ -431,17 +433,23 @@ void TFormGovQry::AutomaticRun()
         close();
         return;
     }
-    LoadFirmSettings(firmName);
-    installFirebirdFiles();
-    askForDatabaseSettings();
-    LoadTXT(p.rowsFile, m_ctx.LoadedRows, *m_sg1Model, m_ctx.lang, *m_ctx.ui);
-    QFile::remove(p.rowsFile);
-    QFile::remove(p.firmFile);
-    // No question here: the run sends what it got and leaves the codes in error to the log.
-    if (!WriteInvalidCodeReport(*m_sg1Model, m_ctx.lang, stderr)) {
-        // Without a standard error (a windowed start) the report has nowhere to go.
-    }
-    SpeedButton1Click();
+    // A failure ends the run like its end does: reported, then the window closes.
+    reporting([&] {
+        LoadFirmSettings(firmName);
+        installFirebirdFiles();
+        askForDatabaseSettings();
+        LoadTXT(p.rowsFile, m_ctx.LoadedRows, *m_sg1Model, m_ctx.lang, *m_ctx.ui);
+        // Input files left behind would be taken for a new run's: the caller must learn of them.
+        for (const QString &file : {p.rowsFile, p.firmFile})
+            if (!QFile::remove(file) && QFileInfo::exists(file))
+                showErrorReport(*m_ctx.ui, m_ctx.lang,
+                                m_ctx.lang.lngCannotDeleteFile + QDir::toNativeSeparators(file));
+        // No question here: the run sends what it got and leaves the codes in error to the log.
+        if (!WriteInvalidCodeReport(*m_sg1Model, m_ctx.lang, stderr)) {
+            // Without a standard error (a windowed start) the report has nowhere to go.
+        }
+        SpeedButton1Click();
+    });
     m_ctx.ui->hideMarquee();
     close();
 }
@@ -534,21 +542,9 @@ void TFormGovQry::SpeedButton8Click()
 
 void TFormGovQry::SpeedButton4Click()
 {
-    QString fileName;
-    if (!presetFileNames().isEmpty()) {
-        fileName = presetFileNames().takeFirst();
-    } else {
-        QFileDialog od1(this);
-        od1.setObjectName(QStringLiteral("od1"));
-        od1.setFileMode(QFileDialog::ExistingFile);
-        od1.setNameFilter(QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"));
-        od1.setDirectory(dialogStartFolder(m_ctx.ProgramFolder, Keys::tableFileFolder));
-        if (od1.exec() == QDialog::Accepted && !od1.selectedFiles().isEmpty()) {
-            fileName = od1.selectedFiles().constFirst();
-            if (m_ctx.ui)
-                rememberDialogFolder(m_ctx.ProgramFolder, Keys::tableFileFolder, fileName, *m_ctx.ui, m_ctx.lang);
-        }
-    }
+    const QString fileName = chooseFileOfKind(
+        m_ctx.ProgramFolder, Keys::tableFileFolder, *m_ctx.ui, m_ctx.lang, QString(),
+        QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"), this);
     if (!fileName.isEmpty())
         loadFile(fileName);
 }

@@ -42,9 +42,6 @@ public:
     StringGridModel &queryGrid() { return *m_sg1Model; }
     StringGridModel &certificatesGrid() { return *m_sg2Model; }
 
-    // Test hook: the next file the load button's dialog "picks" (an empty text cancels).
-    static void presetNextOpenFileName(const QString &fileName);
-
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -87,6 +84,8 @@ private:
     void askForDatabaseSettings();
     void imageClick(int number);
     void buildUi();
+    // Runs one user action of this window; a failure is shown as the general error report.
+    bool reporting(const std::function<void()> &action);
     void setTexts();
     void terminate();
     void writeAppHandle();

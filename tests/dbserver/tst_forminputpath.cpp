@@ -2,6 +2,7 @@
 #include "dbserver/forms/TFormScanPort.h"
 #include "settings/IniFile.h"
 #include "settings/SessionContext.h"
+#include "support/RequireService.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
 #include "support/SessionFixture.h"
@@ -250,8 +251,7 @@ void TestFormInputPath::unwritableGeometryIsReportedAndPathKept()
 
 void TestFormInputPath::testUsesStoredPath()
 {
-    if (!FirebirdFixture::serverRunning())
-        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+    TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
     FirebirdFixture fb;
     QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
     const QString path = fb.createDatabase();
@@ -280,8 +280,7 @@ void TestFormInputPath::testUsesStoredPath()
 
 void TestFormInputPath::testFailsForWrongFile()
 {
-    if (!FirebirdFixture::serverRunning())
-        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+    TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
     FirebirdFixture fb;
     QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
     m_ctx->Connect.Medoc_baza = fb.folder() + QStringLiteral("no-such.fdb");

@@ -1,6 +1,7 @@
 #include "dbserver/forms/TFormScanPort.h"
 #include "dbserver/forms/TNewThread.h"
 #include "settings/SessionContext.h"
+#include "support/RequireService.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
@@ -340,8 +341,7 @@ void TestFormScanPort::findsFirebirdServer()
 {
     const int port = FirebirdFixture::serverPort();
     const QString portText = QString::number(port);
-    if (!loopbackPortOpen(port))
-        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+    TAMBLIN_REQUIRE_SERVICE(loopbackPortOpen(port), FirebirdFixture::serverMissingMessage());
     m_ctx->Connect.Medoc_server = QStringLiteral("127.0.0.1/%1").arg(port + 1);
     m_form->show();
     child<QSpinBox>("SpinEdit1")->setValue(port - 2);

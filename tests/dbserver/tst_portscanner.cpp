@@ -1,3 +1,4 @@
+#include "support/RequireService.h"
 #include "support/TestFiles.h"
 #include "dbserver/PortScanner.h"
 #include "support/FirebirdFixture.h"
@@ -243,8 +244,7 @@ void TestPortScanner::hostGivenAsName()
 void TestPortScanner::firebirdServerPort()
 {
     const int port = FirebirdFixture::serverPort();
-    if (!portOpen(port))
-        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+    TAMBLIN_REQUIRE_SERVICE(portOpen(port), FirebirdFixture::serverMissingMessage());
     Recorder rec;
     PortScanner scanner;
     QCOMPARE(scanner.scan(QStringLiteral("127.0.0.1"), port - 2, port + 2, 300, {}, rec.onPort(), rec.onFound()),

@@ -1,8 +1,10 @@
+#include "support/RequireService.h"
 #include "support/DisplayWindows.h"
 #include "support/TestFiles.h"
 #include "platform/Desktop.h"
 #include "settings/IniFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,6 +34,8 @@ private:
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAMBLIN_PROGRAM_FOLDER"), m_dir->path());
+        // No M.E.Doc of another test answers this program.
+        env.insert(QStringLiteral("TAMBLIN_AUTOMATION_SCOPE"), QStringLiteral("mainprocess-") + QString::number(QCoreApplication::applicationPid()));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -69,8 +73,7 @@ private:
 private slots:
     void init()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs the X display of the test run");
+        TAMBLIN_REQUIRE_SERVICE(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the X display of the test run");
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"), "[Demo]\nEDRPOU=12345678\n"));
     }
@@ -162,6 +165,23 @@ private slots:
         QVERIFY2(closeWhenShown(QStringLiteral("Попередження"), 10000), "the window \"Попередження\" took no close request");
         QVERIFY(waitForExit(p, 15000));
         QVERIFY(QFile::exists(path(QStringLiteral("rows.txt"))));
+    }
+
+    // An input file the run cannot delete is reported, and the run goes on with the rows it
+    // read. The firm file is one of the kernel's, which no user deletes, not even root: the
+    // program's own name as the kernel keeps it, so its first line is "tamblin".
+    void undeletableInputFileIsReported()
+    {
+        QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"), "[tamblin]\nEDRPOU=12345678\nMedoc_baza=/nowhere/Zvit.fdb\n"));
+        QVERIFY(write(QStringLiteral("rows.txt"), "12345678\n"));
+        QProcess *p = start({QStringLiteral("-k/proc/self/comm"), QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
+        QVERIFY2(waitForWindow(QStringLiteral("Помилка")), "the undeletable firm file was not reported");
+        QVERIFY(!QFile::exists(path(QStringLiteral("rows.txt"))));
+        QVERIFY2(closeWhenShown(QStringLiteral("Помилка"), 10000), "the window \"Помилка\" took no close request");
+        // No M.E.Doc here: the transfer that follows says so, and the run ends.
+        QVERIFY2(waitForWindow(QStringLiteral("Попередження")), "no window \"Попередження\"");
+        QVERIFY2(closeWhenShown(QStringLiteral("Попередження"), 10000), "the window \"Попередження\" took no close request");
+        QVERIFY(waitForExit(p, 20000));
     }
 };
 

@@ -449,17 +449,26 @@ private slots:
         QFETCH(QString, name);
         QVERIFY(write(name, "12345678;1;2\n87654321\n"));
         auto w = makeWindow();
-        TFormGovQry::presetNextOpenFileName(path(name));
+        m_ui.fileChoices.enqueue(path(name));
         w->SpeedButton4Click();
         QTEST(w->queryGrid().rowCount(), "rows");
     }
 
+    // The load fails inside the button's handler: the window reports it as the general error
+    // report and no exception leaves the click (the test's application catches none).
     void missingFileReportsAndKeepsGrid()
     {
         auto w = makeWindow();
         w->SpeedButton2Click();
         w->queryGrid().setCell(0, 0, QStringLiteral("keep"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, w->loadFile(path(QStringLiteral("missing.csv"))));
+        m_ui.showMarquee(QStringLiteral("busy"));
+        m_ui.fileChoices.enqueue(path(QStringLiteral("missing.csv")));
+        w->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
+        QCOMPARE(m_ui.dialogs.size(), 1);
+        QCOMPARE(m_ui.dialogs.at(0).caption, QStringLiteral("Помилка"));
+        QCOMPARE(m_ui.dialogs.at(0).kind, DialogKind::Error);
+        QVERIFY2(m_ui.dialogs.at(0).text.contains(QStringLiteral("missing.csv")), qPrintable(m_ui.dialogs.at(0).text));
+        QVERIFY(!m_ui.marqueeVisible);
         QCOMPARE(w->queryGrid().cell(0, 0), QStringLiteral("keep"));
     }
 

@@ -1,5 +1,6 @@
 #include "medoc/MedocDatabase.h"
 #include "settings/TConnect.h"
+#include "support/RequireService.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
 #include "ui/LanguageTable.h"
@@ -79,8 +80,8 @@ private slots:
     {
         QFETCH(bool, viaServer);
         QFETCH(bool, unreachableBefore);
-        if (viaServer && !FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        if (viaServer)
+            TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         FirebirdFixture fb;
         QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
         Rig rig;

@@ -1,5 +1,6 @@
 #include "medoc/MedocDatabase.h"
 #include "platform/TamblinError.h"
+#include "support/RequireService.h"
 #include "support/FirebirdFixture.h"
 
 #include <QSqlQuery>
@@ -70,8 +71,8 @@ private slots:
     {
         QFETCH(QString, relativePath);
         QFETCH(bool, viaServer);
-        if (viaServer && !FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        if (viaServer)
+            TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         FirebirdFixture fb;
         QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
         const QString path = fb.createDatabase(relativePath);
@@ -184,8 +185,8 @@ private slots:
         QFETCH(bool, wrongPassword);
         QFETCH(bool, held);
         QFETCH(QByteArray, content);
-        if (server == QLatin1String("{server}") && !FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        if (server == QLatin1String("{server}"))
+            TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         FirebirdFixture fb;
         QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
         const QString path = fb.createDatabase();

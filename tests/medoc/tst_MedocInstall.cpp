@@ -4,6 +4,7 @@
 #include "platform/TamblinError.h"
 #include "settings/IniFile.h"
 #include "settings/TConnect.h"
+#include "support/RequireService.h"
 #include "support/FakeInteraction.h"
 #include "support/FileSizeLimit.h"
 #include "support/FirebirdFixture.h"
@@ -278,8 +279,7 @@ private slots:
 
     void detectWorkstation()
     {
-        if (!FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         Rig rig;
         const QString path = rig.fb.createDatabase("server side/Zvit.fdb");
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
@@ -351,8 +351,7 @@ private slots:
     {
         QFETCH(QString, program);
         QFETCH(bool, remote);
-        if (!FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         Rig rig;
         rig.remote = remote;
         const QString path = rig.fb.createDatabase("elsewhere/Zvit.fdb");
@@ -504,8 +503,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(bool, ok);
-        if ((kind == "server" || kind == "password") && !FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        if (kind == "server" || kind == "password")
+            TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         Rig rig;
         QString baza = rig.createLocalDatabase();
         QVERIFY2(!baza.isEmpty(), qPrintable(rig.fb.errorString()));

@@ -2,6 +2,7 @@
 #include "medoc/MedocInstall.h"
 #include "platform/Desktop.h"
 #include "settings/TConnect.h"
+#include "support/RequireService.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
 #include "ui/LanguageTable.h"
@@ -83,8 +84,7 @@ private slots:
             m_xserver.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"),
                                                      QStringLiteral("tcp"), QStringLiteral("-screen"),
                                                      QStringLiteral("0"), QStringLiteral("800x600x24")});
-            if (!m_xserver.waitForStarted(10000))
-                QSKIP("Xvfb is not installed");
+            TAMBLIN_REQUIRE_SERVICE(m_xserver.waitForStarted(10000), "Xvfb is not installed");
             for (int i = 0; i < 500 && m_xserver.state() == QProcess::Running
                             && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
                  ++i)

@@ -3,6 +3,7 @@
 #include "medoc/QueryTransfer.h"
 #include "platform/TamblinError.h"
 #include "settings/TConnect.h"
+#include "support/RequireService.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
 #include "ui/LanguageTable.h"
@@ -80,12 +81,6 @@ private:
         }
     };
 
-    static void requireServer()
-    {
-        if (!FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
-    }
-
 private slots:
     void fileKeepsEntriesInOrder()
     {
@@ -149,7 +144,7 @@ private slots:
     // exchange id decides.
     void pendingEntriesAreEnteredOnce()
     {
-        requireServer();
+        TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         Rig rig;
         QVERIFY2(!rig.databasePath.isEmpty(), qPrintable(rig.fb.errorString()));
         const PendingQuery fresh{freshId, QStringLiteral("101"), firm};
@@ -184,7 +179,7 @@ private slots:
     // Retry asks again, and once the database answers the entry goes in.
     void unreachableDatabaseOffersRetryAndCancel()
     {
-        requireServer();
+        TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         Rig rig;
         QVERIFY2(!rig.databasePath.isEmpty(), qPrintable(rig.fb.errorString()));
         const PendingQuery fresh{freshId, QStringLiteral("101"), firm};

@@ -1,7 +1,8 @@
 // The 1C link run for real: the generated scripts run in wine's VBScript engine against the 1C
-// stand-in, a COM server registered in a wine prefix. The Linux build reaches the engine through
-// tamblin-scripthost.exe; the Windows build (run under wine by scripts/test-windows.sh) through
-// its own script host: the Script Control in this process and the shell's "open" on the file.
+// stand-in, a COM server registered in a wine prefix. Functions run in tamblin-scripthost.exe in
+// both builds (the Linux build starts it through wine; the Windows build, run under wine by
+// scripts/test-windows.sh, starts it itself); the INN write's file runs in the same helper on
+// Linux and through the shell's "open" (wscript) on Windows.
 #include "support/FakeInteraction.h"
 #include "onec/OneCLink.h"
 #include "platform/CodePage.h"
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 #ifdef Q_OS_WIN
@@ -124,6 +126,18 @@ private:
 };
 #endif
 
+// Esc pressed as soon as the file exists (the stand-in's heartbeat: the script hangs in 1C);
+// never with an empty path.
+class CancelOnceHung : public FakeInteraction
+{
+public:
+    explicit CancelOnceHung(QString file) : m_file(std::move(file)) {}
+    bool cancelRequested() const override { return !m_file.isEmpty() && QFileInfo::exists(m_file); }
+
+private:
+    QString m_file;
+};
+
 QString kindText(const LanguageTable &lng, int kind)
 {
     const QString texts[] = {lng.lngTaxInvoice, lng.lngActOfWork, lng.lngBill, lng.lngSalesInvoice, lng.lngAnnex2,
@@ -147,6 +161,7 @@ class TestOneCWine : public QObject
     void useData(const QByteArray &text = {})
     {
         QFile::remove(m_data + QStringLiteral(".journal"));
+        QFile::remove(heartbeat());
         QFile::remove(m_data);
         if (text.isEmpty())
             QVERIFY(QFile::copy(QStringLiteral(TAMBLIN_ONEC_DATA), m_data));
@@ -155,6 +170,28 @@ class TestOneCWine : public QObject
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
         }
         qputenv("TAMBLIN_ONEC_DATA", m_host->scriptPath(m_data).toUtf8());
+    }
+
+    // Where the stand-in beats while a "hang" member keeps it from answering.
+    QString heartbeat() const { return m_data + QStringLiteral(".hang"); }
+
+    // The fixture's data with a 1C that stops answering in member.
+    void useHangingData(const QString &member)
+    {
+        QFile fixture(QStringLiteral(TAMBLIN_ONEC_DATA));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        useData(fixture.readAll() + "hang\t" + member.toUtf8() + "\n");
+    }
+
+    // The hang was reached, and the process that ran into it is gone: the heartbeat no longer
+    // grows (it grows every 100 ms while that process lives).
+    void verifyHungScriptEnded(const QString &member)
+    {
+        QVERIFY2(journal().contains(QStringLiteral("hang\t") + member), qPrintable(journal().join(QLatin1Char('|'))));
+        const qint64 size = QFileInfo(heartbeat()).size();
+        QVERIFY(size > 0);
+        QThread::msleep(600);
+        QCOMPARE(QFileInfo(heartbeat()).size(), size);
     }
 
     QStringList journal() const
@@ -185,8 +222,8 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tmp")));
         qputenv("TMPDIR", m_dir.filePath(QStringLiteral("tmp")).toUtf8());
         qputenv("TAMBLIN_WINEPREFIX", TAMBLIN_WINEPREFIX);
-        qputenv("TAMBLIN_SCRIPTHOST", TAMBLIN_SCRIPTHOST_EXE);
 #endif
+        qputenv("TAMBLIN_SCRIPTHOST", TAMBLIN_SCRIPTHOST_EXE);
         m_host = ScriptHost::create();
         QVERIFY2(m_host->unavailableReason().isEmpty(), qPrintable(m_host->unavailableReason()));
         // The first run prepares the prefix (date formats); bounded well inside CTest's limit.
@@ -403,6 +440,69 @@ private slots:
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs[0].text, cancel ? m_lng.lngOneCCancelled : m_lng.lngOneCNoAnswer);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"))));
+    }
+
+    // A 1C that stops answering while the documents are read: the wait ends by the time limit or
+    // by Esc, the user is told which, no rows come, and the script's process is ended.
+    void readingGivenUp_data()
+    {
+        QTest::addColumn<QString>("typ");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("8.3, time limit") << kTypes[7] << "Выбрать" << false;
+        QTest::newRow("8.3, Esc") << kTypes[7] << "Выбрать" << true;
+        QTest::newRow("7.7, Esc") << kTypes[0] << "ПолучитьДокумент" << true;
+    }
+
+    void readingGivenUp()
+    {
+        QFETCH(QString, typ);
+        QFETCH(QString, member);
+        QFETCH(bool, cancel);
+        useHangingData(member);
+        // Esc is pressed once the script hangs in 1C.
+        CancelOnceHung ui(cancel ? heartbeat() : QString());
+        // Long enough for the helper to reach the hang first (wine starts it in 1-2 s).
+        const int limitMs = 8000;
+        TSelectDokum rows;
+        SelectDokum1C(m_lng.lngTaxInvoice, QStringLiteral("01.12.2016"), QStringLiteral("31.12.2016"), rows,
+                      {oneCFirm(typ), m_dir.path(), m_lng, ui, *m_host}, cancel ? 120000 : limitMs);
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs[0].kind, DialogKind::Warning);
+        QCOMPARE(ui.dialogs[0].text, cancel ? m_lng.lngOneCReadCancelled : m_lng.lngOneCReadTimedOut.arg(limitMs / 1000));
+        QVERIFY(!ui.marqueeVisible);
+        verifyHungScriptEnded(member);
+
+        // The host is ready for the next reading.
+        useData();
+        FakeInteraction next;
+        QCOMPARE(select(oneCFirm(kTypes[7]), m_lng.lngTaxInvoice, next), expected8(0));
+    }
+
+    // The same for the INN write: the script's own process (wscript on Windows, the helper under
+    // wine on Linux) is ended when the wait is given up, and the script with the password goes.
+    void innWriteGivenUp_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("time limit") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void innWriteGivenUp()
+    {
+        QFETCH(bool, cancel);
+        const QString member = QStringLiteral("Записать");
+        useHangingData(member);
+        CancelOnceHung ui(cancel ? heartbeat() : QString());
+        const PostInnOutcome outcome =
+            PostINN1C({{A, "123456789012", ""}}, {oneCFirm(kTypes[7]), m_dir.path(), m_lng, ui, *m_host}, cancel ? 120000 : 8000);
+        QCOMPARE(int(outcome.kind), int(cancel ? PostInnOutcome::Kind::Cancelled : PostInnOutcome::Kind::TimedOut));
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs[0].text, cancel ? m_lng.lngOneCCancelled : m_lng.lngOneCNoAnswer);
+        verifyHungScriptEnded(member);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("FOREXEMPL.vbs"))));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("base_temp.txt"))));
     }
 
     // The selection window's 1C source lists the stand-in's documents.

@@ -267,12 +267,33 @@ bool SandboxRun::writeStarter(const QStringList &options)
         && writeTestFile(folder() + QStringLiteral("/start-medoc.options"), options.join(QLatin1Char('\n')).toUtf8());
 #else
     const QString starter = folder() + QStringLiteral("/start-medoc");
-    QByteArray script = "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit.exe\" ";
+    // The stand-in never inherits a file size limit a test set on itself (a full disk for the
+    // program's own files only).
+    QByteArray script = "#!/bin/sh\nulimit -f unlimited\nexec \"$(dirname \"$0\")/ezvit.exe\" ";
     if (!options.isEmpty())
         script += options.join(QLatin1Char(' ')).toUtf8() + ' ';
     script += "\"$@\"\n";
     return writeTestFile(starter, script)
         && QFile::setPermissions(starter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+}
+
+QString SandboxRun::starterPath() const
+{
+#ifdef _WIN32
+    return folder() + QStringLiteral("/start-medoc.exe");
+#else
+    return folder() + QStringLiteral("/start-medoc");
+#endif
+}
+
+QByteArray SandboxRun::databaseKeys() const
+{
+#ifdef _WIN32
+    return "Medoc_baza=" + serverDatabasePath().toUtf8() + "\nMedoc_server=" + FirebirdFixture::serverAddress().toUtf8()
+        + "\n";
+#else
+    return "Medoc_baza=" + databasePath().toUtf8() + "\n";
 #endif
 }
 

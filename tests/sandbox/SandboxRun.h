@@ -51,6 +51,11 @@ public:
     // <folder>/start-medoc, a name that tells no installation kind: starts ezvit.exe with these
     // options before its own arguments. False when it cannot be written.
     bool writeStarter(const QStringList &options = {});
+    // The starter's path (start-medoc, or start-medoc.exe on Windows).
+    QString starterPath() const;
+    // The keys of FIRM_SETTINGS.INI that reach this installation's database: the file for the
+    // embedded engine on Linux; on Windows, which has none here, the run's server and its path.
+    QByteArray databaseKeys() const;
     // FIRM_SETTINGS.INI of a firm "Firm" (EDRPOU 12345678 of the seed) whose M.E.Doc is this
     // installation through start-medoc, its database reached at server (Medoc_server form).
     QByteArray firmSettings(const QString &server) const;

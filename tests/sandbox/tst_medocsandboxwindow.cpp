@@ -1,3 +1,4 @@
+#include "support/RequireService.h"
 #include "SandboxRun.h"
 
 #include "platform/Desktop.h"
@@ -18,8 +19,7 @@ void TestMedocSandboxWindow::initTestCase()
 {
     qputenv("TAMBLIN_AUTOMATION_SCOPE",
             QByteArray("tst-medocsandboxwindow-") + QByteArray::number(QCoreApplication::applicationPid()));
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X display (run under xvfb-run)");
+    TAMBLIN_REQUIRE_SERVICE(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X display (run under xvfb-run)");
 }
 
 void TestMedocSandboxWindow::titledWindowClosesOnRequest()

@@ -1,4 +1,5 @@
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
@@ -453,19 +454,25 @@ void TestIniFile::saveInReadOnlyFolderKeepsFile()
 {
     const QByteArray before("[a]\nk=1\n");
     QVERIFY(writeBytes(iniPath(), before));
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    {
-        QFile probe(m_dir->filePath(u"probe"_qs));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.close();
-            probe.remove();
-            QSKIP("this user writes into read-only folders; saveOnReadOnlyFileSystemKeepsFile "
-                  "covers the case");
-        }
-    }
-    IniFile ini(iniPath());
-    ini.writeString(u"a"_qs, u"k"_qs, u"2"_qs);
-    QVERIFY(!ini.save());
+    // Readable by everyone, writable by no one who respects permissions; the save runs as such
+    // a user (root gives up its rights in the child).
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(m_dir->path(), readOnly));
+    QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QString error;
+    const bool refused = runUnprivileged(
+        [this] {
+            IniFile ini(iniPath());
+            ini.writeString(u"a"_qs, u"k"_qs, u"2"_qs);
+            if (ini.save()) {
+                qWarning("the save into a read-only folder succeeded");
+                return false;
+            }
+            return true;
+        },
+        &error);
+    QVERIFY2(refused, qPrintable(error));
     QCOMPARE(readBytes(iniPath()), before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"FIRM_SETTINGS.INI"_qs});

@@ -21,11 +21,14 @@ struct Run
     QByteArray err;
 };
 
-// folder: value of TAMBLIN_PROGRAM_FOLDER, or null to leave it unset.
+// folder: value of TAMBLIN_PROGRAM_FOLDER, or null to leave it unset. outputFile: where standard
+// output goes instead of the test.
 Run runTool(const QString &program, const QStringList &args, const QByteArray &input,
-            const QString &folder)
+            const QString &folder, const QString &outputFile = QString())
 {
     QProcess p;
+    if (!outputFile.isEmpty())
+        p.setStandardOutputFile(outputFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"TAMBLIN_PROGRAM_FOLDER"_qs);
     if (!folder.isNull())
@@ -70,6 +73,8 @@ private slots:
     void keyBits();
     void badUse_data();
     void badUse();
+    void answerThatCannotBeWrittenFails_data();
+    void answerThatCannotBeWrittenFails();
 
 private:
     QString tool() const { return QStringLiteral(TAMBLIN_SETTINGS_TOOL); }
@@ -255,6 +260,26 @@ void TestSettingsTool::badUse()
     QVERIFY2(run.exitCode > 0, qPrintable(QString::number(run.exitCode)));
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains(message), run.err.constData());
+}
+
+void TestSettingsTool::answerThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("decrypt") << QStringList{u"decrypt"_qs, u"0D769EEF1E409296"_qs} << QByteArray();
+    QTest::newRow("encrypt") << QStringList{u"encrypt"_qs} << QByteArray("secret1\n");
+    QTest::newRow("help") << QStringList{u"--help"_qs} << QByteArray();
+}
+
+// A full device takes no answer, whoever runs the tool: a script must not take the silence for
+// an empty result.
+void TestSettingsTool::answerThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    const Run run = runTool(tool(), args, input, m_dir->path(), u"/dev/full"_qs);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot write to standard output"), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsTool)

@@ -1,7 +1,7 @@
 #include "medoc/MedocInstall.h"
-#include "platform/TamblinError.h"
 #include "settings/forms/TFormSetting.h"
 #include "settings/SessionContext.h"
+#include "support/RequireService.h"
 #include "support/RequireChild.h"
 #include "support/FakeInteraction.h"
 #include "support/SessionFixture.h"
@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +65,7 @@ private slots:
     void resetRestoresDefaults();
     void geometryKept();
     void shortcuts();
+    void shortcutFailureIsReported();
     void testConnectionSucceeds();
     void testConnectionReportsDatabaseError();
 
@@ -249,7 +249,6 @@ void TestFormSetting::captionAndTexts()
     QCOMPARE(child<QPushButton>("Button6")->text(), QStringLiteral("Скинути"));
     QCOMPARE(child<QToolButton>("SpeedButton1")->text(), QStringLiteral("..."));
     QCOMPARE(child<QToolButton>("SpeedButton2")->text(), QStringLiteral("..."));
-    QVERIFY(m_form->findChild<QObject *>(QStringLiteral("od1")));
 }
 
 void TestFormSetting::speedButton2DoesNotMarkChanged()
@@ -283,7 +282,7 @@ void TestFormSetting::unsavedQuestion()
     m_ctx->Connect.Medoc_baza = QStringLiteral("/srv/old/Zvit.fdb");
     m_ctx->Connect.Medoc_server = QStringLiteral("oldhost/3050");
     m_form->show();
-    TFormSetting::presetNextFileName(QStringLiteral("/srv/new/Zvit.fdb"));
+    m_ui->fileChoices.enqueue(QStringLiteral("/srv/new/Zvit.fdb"));
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     QVERIFY(m_form->changed());
 
@@ -316,7 +315,7 @@ void TestFormSetting::saveWritesOnlyThreeKeys()
     m_ctx->Connect.Medoc_server = QStringLiteral("oldhost/3050");
     m_ctx->Connect.AutoCloseMedoc = true;
     m_form->show();
-    TFormSetting::presetNextFileName(QStringLiteral("/srv/new/Zvit.fdb"));
+    m_ui->fileChoices.enqueue(QStringLiteral("/srv/new/Zvit.fdb"));
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     child<QLineEdit>("Edit2")->setText(QStringLiteral("newhost/3051"));
     child<QCheckBox>("ChB1")->click();
@@ -347,7 +346,13 @@ void TestFormSetting::saveFailureKeepsEdits()
     m_ctx->Connect.Medoc_baza.clear();
     m_form->show();
     QVERIFY(m_form->changed());
-    QVERIFY_THROWS_EXCEPTION(TamblinError, m_form->Button2Click());
+    // The handler's failure is reported by the window; nothing leaves the click.
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs.at(0).caption, m_ctx->lang.lngError);
+    QCOMPARE(m_ui->dialogs.at(0).kind, DialogKind::Error);
+    QCOMPARE(m_ui->dialogs.at(0).text,
+             m_ctx->lang.lngCannotWriteFile + QDir::toNativeSeparators(folder() + QStringLiteral("FIRM_SETTINGS.INI")));
     QVERIFY(m_form->changed());
     QVERIFY(child<QPushButton>("Button2")->isEnabled());
     QVERIFY(m_ctx->Connect.Medoc_baza.isEmpty());
@@ -358,16 +363,15 @@ void TestFormSetting::browseForFile()
     m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
     m_ctx->Connect.Medoc_baza = QStringLiteral("/srv/old/Zvit.fdb");
     m_form->show();
-    TFormSetting::presetNextFileName(QString());  // cancelled
+    // No choice queued: the user cancels.
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("/srv/old/Zvit.fdb"));
     QVERIFY(!m_form->changed());
-    auto *od1 = m_form->findChild<QFileDialog *>(QStringLiteral("od1"));
-    QVERIFY(od1);
-    QCOMPARE(od1->windowTitle(), QStringLiteral("Відкрити файл..."));
-    QCOMPARE(od1->nameFilters(), QStringList{QStringLiteral("База даних Firebird (*.fdb)")});
+    QCOMPARE(m_ui->fileRequests.size(), 1);
+    QCOMPARE(m_ui->fileRequests.at(0).caption, QStringLiteral("Відкрити файл..."));
+    QCOMPARE(m_ui->fileRequests.at(0).filter, QStringLiteral("База даних Firebird (*.fdb)"));
 
-    TFormSetting::presetNextFileName(QStringLiteral("/data/Зві т/Zvit.fdb"));
+    m_ui->fileChoices.enqueue(QStringLiteral("/data/Зві т/Zvit.fdb"));
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(QStringLiteral("/data/Зві т/Zvit.fdb")));
     QVERIFY(m_form->changed());
@@ -454,6 +458,27 @@ void TestFormSetting::shortcuts()
     QVERIFY2(entry.contains(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamblin"))),
              qPrintable(entry));
     QVERIFY2(entry.contains(folder() + QStringLiteral("logo.ico")), qPrintable(entry));
+    QVERIFY(m_ui->dialogs.isEmpty());
+}
+
+void TestFormSetting::shortcutFailureIsReported()
+{
+    QTemporaryDir home;
+    // The desktop "folder" is a file, which no user, root included, can write into.
+    const QString desktop = home.path() + QStringLiteral("/Desktop");
+    QFile file(desktop);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_DESKTOP_DIR", desktop.toUtf8());
+    m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
+    m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
+    m_form->show();
+    QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
+    qunsetenv("XDG_DESKTOP_DIR");
+    QCOMPARE(m_ui->dialogs.size(), 1);
+    QCOMPARE(m_ui->dialogs.at(0).caption, m_ctx->lang.lngError);
+    QCOMPARE(m_ui->dialogs.at(0).text,
+             m_ctx->lang.lngCannotWriteFile + QDir::toNativeSeparators(desktop + QStringLiteral("/Tamblin.desktop")));
 }
 
 void TestFormSetting::testConnectionSucceeds()
@@ -477,8 +502,7 @@ void TestFormSetting::testConnectionSucceeds()
     QCOMPARE(m_ui->dialogs[0].kind, DialogKind::Information);
     QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("/saved/elsewhere.fdb"));
 
-    if (!FirebirdFixture::serverRunning())
-        QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+    TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
     child<QLineEdit>("Edit2")->setText(FirebirdFixture::serverAddress());
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     QCOMPARE(m_ui->dialogs.size(), 2);

@@ -395,11 +395,13 @@ void TestQueryTableOps::pumpWhenDuePumpsFirstThenWaits()
     QVERIFY(never.isValid());
     QElapsedTimer old;
     old.start();
+    const qint64 started = old.msecsSinceReference();
     while (old.elapsed() < PumpIntervalMs)
         ;
     QVERIFY(pumpWhenDue(old, ui));
     QCOMPARE(ui.pumps, 2);
-    QVERIFY(old.elapsed() < PumpIntervalMs);
+    // Restarted at the pump, which came at least one interval after the first start.
+    QVERIFY(old.msecsSinceReference() >= started + PumpIntervalMs);
 }
 
 QTEST_GUILESS_MAIN(TestQueryTableOps)

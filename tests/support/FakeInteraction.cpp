@@ -39,3 +39,10 @@ void FakeInteraction::sleep(int ms)
     if (onSleep)
         onSleep(ms);
 }
+
+QString FakeInteraction::chooseFileToOpen(const QString &caption, const QString &filter, QObject *,
+                                          const QString &startFolder)
+{
+    fileRequests.append({caption, filter, startFolder});
+    return fileChoices.isEmpty() ? QString() : fileChoices.dequeue();
+}

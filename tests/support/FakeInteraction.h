@@ -41,8 +41,18 @@ public:
     void processEvents() override;
     void sleep(int ms) override;
     bool cancelRequested() const override { return cancel; }
+    QString chooseFileToOpen(const QString &caption, const QString &filter, QObject *owner = nullptr,
+                             const QString &startFolder = {}) override;
 
+    struct FileRequest
+    {
+        QString caption;
+        QString filter;
+        QString startFolder;
+    };
     QQueue<DialogButton> answers;  // next answers of showMyDialog
+    QQueue<QString> fileChoices;   // next answers of chooseFileToOpen; none left: cancelled
+    QList<FileRequest> fileRequests;  // every file choice asked for, in order
     QList<Shown> dialogs;          // every dialog shown, in order
     QList<QString> marquees;       // every text given to showMarquee
     int marqueeShown = 0;

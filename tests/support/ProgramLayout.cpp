@@ -17,21 +17,23 @@ QString builtPath(const QString &relative)
     return root + QLatin1Char('/') + relative;
 }
 
-QString layOutProgram(const QString &folder)
+QString layOutProgram(const QString &folder, const QString &program)
 {
 #ifdef _WIN32
-    const auto copy = [&folder](const QString &built, const QString &placed) {
+    const auto copy = [&folder](const QString &source, const QString &placed) {
         const QString target = folder + QLatin1Char('/') + placed;
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
-        if (QFile::copy(builtPath(built), target))
+        if (QFile::copy(source, target))
             return true;
-        qWarning().noquote() << "cannot copy" << builtPath(built) << "to" << target;
+        qWarning().noquote() << "cannot copy" << source << "to" << target;
         return false;
     };
-    if (!copy(QStringLiteral("app/tamblin.exe"), QStringLiteral("tamblin.exe"))
-        || !copy(QStringLiteral("plugins/sqldrivers/qsqlibase.dll"), QStringLiteral("sqldrivers/qsqlibase.dll"))
-        || !copy(QStringLiteral("wine-fbclient/fbclient.dll"), QStringLiteral("fbclient.dll")))
+    const QString source = program.isEmpty() ? builtPath(QStringLiteral("app/tamblin.exe")) : program;
+    const QString name = QFileInfo(source).fileName();
+    if (!copy(source, name)
+        || !copy(builtPath(QStringLiteral("plugins/sqldrivers/qsqlibase.dll")), QStringLiteral("sqldrivers/qsqlibase.dll"))
+        || !copy(builtPath(QStringLiteral("wine-fbclient/fbclient.dll")), QStringLiteral("fbclient.dll")))
         return {};
     // Present, so the program has nothing to copy and asks nothing; the engine among them is no
     // library and is passed over by the client search.
@@ -44,9 +46,9 @@ QString layOutProgram(const QString &folder)
             return {};
         }
     }
-    return folder + QStringLiteral("/tamblin.exe");
+    return folder + QLatin1Char('/') + name;
 #else
     Q_UNUSED(folder);
-    return builtPath(QStringLiteral("app/tamblin"));
+    return program.isEmpty() ? builtPath(QStringLiteral("app/tamblin")) : program;
 #endif
 }

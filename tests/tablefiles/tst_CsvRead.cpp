@@ -8,6 +8,7 @@
 #include "ui/LanguageTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -316,15 +317,12 @@ void TestCsvRead::unreadableFileThrowsAndKeepsEverything()
     } else if (kind == QLatin1String("folder")) {
         name = m_dir->path();
     } else if (kind == QLatin1String("noperm")) {
-        name = writeFile("1;2\r\n");
-        QVERIFY(QFile::setPermissions(name, QFileDevice::Permissions()));
-        QFile probe(name);
-        if (probe.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files whatever their permissions (root)");
+        // A write-only kernel setting: its permissions hold for every user, root included.
+        name = QStringLiteral("/proc/sys/vm/compact_memory");
+        QVERIFY2(QFileInfo(name).isFile(), "no write-only kernel setting here");
     } else if (kind == QLatin1String("readerror")) {
         name = QStringLiteral("/proc/self/mem");
-        if (!QFile::exists(name))
-            QSKIP("no file here that opens but cannot be read");
+        QVERIFY2(QFile::exists(name), "no file here that opens but cannot be read");
     }
 
     StringGridModel grid({});

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
+#include "support/RequireService.h"
 #include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
 #include "support/FirebirdFixture.h"
@@ -68,7 +69,6 @@ private:
             QTRY_VERIFY_WITH_TIMEOUT(IniFile(m_program->filePath(QStringLiteral("SETTINGS.INI")))
                                              .readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), 0) != 0,
                                      60000);
-            QTest::qWait(50);
         }
     }
     // code -> card code of each journal entry, through the server.
@@ -118,10 +118,8 @@ private:
 private slots:
     void init()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs the X display of the test run");
-        if (!FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        TAMBLIN_REQUIRE_SERVICE(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the X display of the test run");
+        TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         // The window titles are global to the display: no other stand-in may be up.
         QVERIFY2(SandboxRun::windowGone(30000), "another stand-in is running");
         qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
@@ -207,9 +205,10 @@ private slots:
         QVERIFY(!QFile::exists(pendingPath()));
         SandboxRun::closeWindow();
         QVERIFY2(SandboxRun::windowGone(20000), "the stand-in started again did not close");
-        QThread::msleep(500);
-        const QMap<int, int> rows = journal();
-        QCOMPARE(rows.size(), 3);
+        // A stand-in that just ended may hold the database a moment longer.
+        QMap<int, int> rows;
+        QTRY_VERIFY2_WITH_TIMEOUT((rows = journal()).size() == 3,
+                                  "the journal did not show its three entries within 20 s", 20000);
         QCOMPARE(rows.value(6), 11);
         QCOMPARE(rows.value(7), cardOf(m_ctx->ExchangeDocId));
     }

@@ -1,3 +1,4 @@
+#include "support/RequireService.h"
 #include "support/DisplayWindows.h"
 #include "support/FirebirdFixture.h"
 #include "support/ProgramLayout.h"
@@ -49,8 +50,7 @@ private:
 private slots:
     void init()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs the X display of the test run");
+        TAMBLIN_REQUIRE_SERVICE(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the X display of the test run");
         // The window titles are global to the display: no other stand-in may be up.
         QVERIFY2(SandboxRun::windowGone(30000), "another stand-in is running");
         m_scope = QUuid::createUuid().toString(QUuid::Id128);

@@ -38,7 +38,7 @@ private:
     {
         if (!writeFile(m_program->filePath(QStringLiteral("FIRM_SETTINGS.INI")),
                        "[Firm]\nEDRPOU=" + edrpou.toUtf8() + "\nFiliya_Medoc=0\nPath_Medoc=" + pathMedoc.toUtf8()
-                           + "\nMedoc_baza=" + m_sandbox->databasePath().toUtf8() + "\n")
+                           + "\n" + m_sandbox->databaseKeys())
             || !writeFile(m_program->filePath(QStringLiteral("SETTINGS.INI")),
                           "[Form1]\nLanguage=" + language + "\n[FormGovQry]\nLeft=0\nfirm_name=Firm\n"))
             return false;
@@ -47,15 +47,21 @@ private:
         grid.appendRows({{"1234-5678", "", "", "5.1.2016", ""}, {"87654322", "2400404102", "", "", "01.02.2016"}});
         return true;
     }
-    [[nodiscard]] bool wrapStandIn(const QStringList &options)
+    // The stand-in under its own name, started with extra options; its path, empty on failure.
+    // Windows runs no scripts: there a copy of the program reads the options from a file.
+    [[nodiscard]] QString wrapStandIn(const QStringList &options)
     {
+#ifdef _WIN32
+        return m_sandbox->writeStarter(options) ? m_sandbox->starterPath() : QString();
+#else
         const QString folder = m_sandbox->folder();
-        return QFile::rename(folder + QStringLiteral("/ezvit.exe"), folder + QStringLiteral("/ezvit-real.exe"))
-               && writeFile(folder + QStringLiteral("/ezvit.exe"),
-                            "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit-real.exe\" "
-                                + options.join(QLatin1Char(' ')).toUtf8() + " \"$@\"\n")
-               && QFile::setPermissions(folder + QStringLiteral("/ezvit.exe"),
-                                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString wrapper = folder + QStringLiteral("/ezvit.exe");
+        const bool written = QFile::rename(wrapper, folder + QStringLiteral("/ezvit-real.exe"))
+            && writeFile(wrapper, "#!/bin/sh\nexec \"$(dirname \"$0\")/ezvit-real.exe\" "
+                                      + options.join(QLatin1Char(' ')).toUtf8() + " \"$@\"\n")
+            && QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return written ? wrapper : QString();
+#endif
     }
     // The stand-in's journal rows, read once its database is free: a crashed or closing
     // M.E.Doc may still hold it for a moment, as the program's own retries allow for.
@@ -91,6 +97,13 @@ private:
         for (const QJsonObject &call : m_sandbox->calls())
             n += call.value(QStringLiteral("member")).toString() == member;
         return n;
+    }
+    // A message after which the user closes M.E.Doc: its database is locked (the embedded
+    // engine), or, behind a server, the program asks for it to be closed.
+    static bool asksToCloseMedoc(const QString &text)
+    {
+        return text == QStringLiteral("Не вдалося підключитися до бази даних.")
+            || text == QStringLiteral("Для продовження роботи закрийте M.E.Doc.");
     }
     // The user keeps waiting for the database where the message offers it.
     void retryWhenOffered()
@@ -132,8 +145,7 @@ private slots:
         QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe")));
         const int before = 1;  // the seed holds one journal entry
         m_ui.onDialog = [this] {
-            if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних.")
-                && m_sandbox->process().state() == QProcess::Running) {
+            if (asksToCloseMedoc(m_ui.dialogs.last().text) && m_sandbox->process().state() == QProcess::Running) {
                 m_window->SpeedButton1Click();  // ignored: a transfer is running
                 QVERIFY2(m_sandbox->quit(), qPrintable(m_sandbox->errorString()));
             }
@@ -188,10 +200,11 @@ private slots:
     // The program comes up slowly: the transfer polls until its server answers.
     void slowStartIsAwaited()
     {
-        QVERIFY(wrapStandIn({QStringLiteral("--start-delay"), QStringLiteral("1500")}));
-        QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe")));
+        const QString starter = wrapStandIn({QStringLiteral("--start-delay"), QStringLiteral("1500")});
+        QVERIFY(!starter.isEmpty());
+        QVERIFY(makeWindow(QStringLiteral("12345678"), starter));
         m_ui.onDialog = [this] {
-            if (m_ui.dialogs.last().text == QStringLiteral("Не вдалося підключитися до бази даних."))
+            if (asksToCloseMedoc(m_ui.dialogs.last().text))
                 stopStartedStandIns();
             retryWhenOffered();
         };
@@ -234,8 +247,9 @@ private slots:
     // is entered into the journal, and the button works again afterwards.
     void standInKilledMidDocument()
     {
-        QVERIFY(wrapStandIn({QStringLiteral("--crash-on"), QStringLiteral("Post")}));
-        QVERIFY(makeWindow(QStringLiteral("12345678"), m_sandbox->folder() + QStringLiteral("/ezvit.exe")));
+        const QString starter = wrapStandIn({QStringLiteral("--crash-on"), QStringLiteral("Post")});
+        QVERIFY(!starter.isEmpty());
+        QVERIFY(makeWindow(QStringLiteral("12345678"), starter));
         m_window->SpeedButton1Click();
         for (const FakeInteraction::Shown &d : std::as_const(m_ui.dialogs))
             QVERIFY(d.text != QStringLiteral("Запит створений."));
@@ -246,7 +260,7 @@ private slots:
         QCOMPARE(journalRows(), 1);
         // Not stuck in "transfer running": a new press starts a new transfer.
         const int dialogs = m_ui.dialogs.size();
-        QFile::remove(m_sandbox->folder() + QStringLiteral("/ezvit.exe"));
+        QVERIFY(QFile::remove(starter));
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.size(), dialogs + 1);
         QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Не вдалося запустити M.E.Doc. Перевірте налаштування."));

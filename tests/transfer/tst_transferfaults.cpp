@@ -4,8 +4,10 @@
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
+#include "support/RequireService.h"
 #include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
+#include "support/FileSizeLimit.h"
 #include "support/FirebirdFixture.h"
 #include "support/ProgramLayout.h"
 #include "support/TestFiles.h"
@@ -114,7 +116,6 @@ private:
             QTRY_VERIFY2_WITH_TIMEOUT(IniFile(path(QStringLiteral("SETTINGS.INI")))
                                               .readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), 0) != 0,
                                       "the start did not save its window handle within 60 s", 60000);
-            QTest::qWait(50);
         }
     }
 
@@ -182,7 +183,8 @@ private:
         return texts;
     }
 
-    // The command-line run in a child process, killed where its transfer holds: "document"
+    // The command-line run in a child process (the program with a checkpoint that holds, owned by
+    // this test), killed where its transfer holds: "document"
     // (just saved) or "journal" (M.E.Doc closed on the program's request, the database free).
     // Returns the exchange id of the kept query.
     QString runKilledProgram(const QString &point)
@@ -195,11 +197,11 @@ private:
         const QString marker = path(QStringLiteral("held"));
         QProcess tamblin;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAMBLIN_TEST_HOLD_AT"), point + QLatin1Char(':') + marker);
+        env.insert(QStringLiteral("TAMBLIN_HOLD_AT"), point + QLatin1Char(':') + marker);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         tamblin.setProcessEnvironment(env);
         tamblin.setProcessChannelMode(QProcess::ForwardedChannels);
-        const QString program = layOutProgram(m_program->path());
+        const QString program = layOutProgram(m_program->path(), QStringLiteral(HELD_TAMBLIN));
         if (program.isEmpty())
             return {};
         tamblin.start(program,
@@ -242,10 +244,8 @@ private slots:
 
     void init()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs the X display of the test run");
-        if (!FirebirdFixture::serverRunning())
-            QSKIP(qPrintable(FirebirdFixture::serverMissingMessage()));
+        TAMBLIN_REQUIRE_SERVICE(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the X display of the test run");
+        TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         QVERIFY2(SandboxRun::windowGone(30000), "another stand-in's window stayed for 30 s");
         qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
         m_program = std::make_unique<QTemporaryDir>();
@@ -455,6 +455,65 @@ private slots:
         QCOMPARE(after->rows, before->rows + 1);
         QCOMPARE(after->duplicates, 0);
         QVERIFY(ReadPendingQueries(folder()).isEmpty());
+    }
+
+    // The journal entry is made, but the kept file cannot be rewritten without it (a full disk):
+    // the query is reported made, then the file problem, and M.E.Doc is started again. The next
+    // start finds the entry in the journal and drops it without a second one.
+    void keptFileNotRewrittenAfterEntry()
+    {
+        QVERIFY(m_sandbox->writeStarter({}));
+        QVERIFY(writeFirmSettings(FirebirdFixture::serverAddress()));
+        const std::optional<Journal> before = journal(QStringLiteral("none"));
+        QVERIFY2(before, "the journal before the transfer could not be read");
+        startProgram(false);
+        // Another firm's kept queries make the rewrite larger than the disk has room for.
+        QList<PendingQuery> others;
+        for (int i = 0; i < 4000; ++i)
+            others.append({QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("102"),
+                           QStringLiteral("Інша фірма")});
+        std::optional<FileSizeLimit> fullDisk;
+        m_ctx->transferCheckpoint = [&](const QString &point) {
+            if (point != QLatin1String("journal"))
+                return;
+            QList<PendingQuery> kept = ReadPendingQueries(folder());
+            QCOMPARE(kept.size(), 1);
+            WritePendingQueries(folder(), kept + others);
+            fullDisk.emplace(64 * 1024);
+            QVERIFY(fullDisk->active());
+        };
+        m_window->queryGrid().appendRows({{"12345678", "", "", "", ""}});
+        m_window->SpeedButton1Click();
+        fullDisk.reset();
+
+        const QList<QString> texts = dialogTexts();
+        QVERIFY(texts.size() >= 2);
+        QCOMPARE(texts.at(texts.size() - 2), m_lng.lngQueryCreated);
+        const FakeInteraction::Shown &report = m_ui.dialogs.last();
+        QCOMPARE(report.caption, m_lng.lngError);
+        QCOMPARE(report.kind, DialogKind::Error);
+        QVERIFY2(report.text.contains(PendingQueriesPath(folder())), qPrintable(report.text));
+        QVERIFY(!m_ui.marqueeVisible);
+        QVERIFY2(SandboxRun::windowShown(), "M.E.Doc was not started again");
+        const QString exchangeId = m_ctx->ExchangeDocId;
+        QCOMPARE(ReadPendingQueries(folder()).size(), others.size() + 1);
+
+        SandboxRun::closeWindow();
+        QVERIFY2(SandboxRun::windowGone(20000), "the stand-in's window did not close within 20 s");
+        m_sandbox->stopStartedCopies();
+        const std::optional<Journal> after = journal(exchangeId);
+        QVERIFY2(after, "the journal after the transfer could not be read");
+        QCOMPARE(after->entriesOfCard, 1);
+        QCOMPARE(after->rows, before->rows + 1);
+
+        startProgram(true);
+        QCOMPARE(dialogTexts(), QList<QString>());
+        QCOMPARE(ReadPendingQueries(folder()), others);
+        const std::optional<Journal> next = journal(exchangeId);
+        QVERIFY2(next, "the journal after the next start could not be read");
+        QCOMPARE(next->entriesOfCard, 1);
+        QCOMPARE(next->rows, before->rows + 1);
+        QCOMPARE(next->duplicates, 0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/LanguageTable.h"
 #include "ui/forms/TFormMyDialog.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,14 @@ void whenShown(QWidget *dialog, std::function<void()> action)
             QTimer::singleShot(5, dialog, *check);
     };
     QTimer::singleShot(0, dialog, *check);
+}
+
+// Answers the dialog as a user does once it is on screen: a click on the button.
+void answerWhenShown(QWidget *dialog, DialogButton answer)
+{
+    whenShown(dialog, [dialog, answer] {
+        dialog->findChild<QPushButton *>(QLatin1String(kButtonNames[int(answer)]))->click();
+    });
 }
 
 int lineHeightOf(const QLabel *label)
@@ -65,12 +74,10 @@ private slots:
         m_main->setGeometry(100, 80, 800, 600);
         m_main->show();
         m_dialog = new TFormMyDialog(m_lang, m_main);
-        TFormMyDialog::clearPresetAnswers();
     }
 
     void cleanup()
     {
-        TFormMyDialog::clearPresetAnswers();
         delete m_main;  // owns the dialog
         m_main = nullptr;
         m_dialog = nullptr;
@@ -84,7 +91,7 @@ private slots:
         QVERIFY(m_dialog->findChild<QTimer *>("Timer1"));
         QCOMPARE(m_dialog->findChild<QTimer *>("Timer1")->interval(), 10);
         // The pictures come with the first message.
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog("a", "b", DialogKind::Information, buttonBit(DialogButton::OK), m_main);
         for (const char *name : kButtonNames) {
             QPushButton *b = button(name);
@@ -98,7 +105,7 @@ private slots:
         QVERIFY(m_dialog->windowFlags() & Qt::WindowCloseButtonHint);
     }
 
-    void presetAnswerIsReturned_data()
+    void answerIsReturned_data()
     {
         QTest::addColumn<uint>("buttons");
         QTest::addColumn<int>("answer");
@@ -108,11 +115,11 @@ private slots:
         QTest::newRow("retry") << (buttonBit(DialogButton::Abort) | buttonBit(DialogButton::Retry) | buttonBit(DialogButton::Ignore)) << int(DialogButton::Retry);
     }
 
-    void presetAnswerIsReturned()
+    void answerIsReturned()
     {
         QFETCH(uint, buttons);
         QFETCH(int, answer);
-        TFormMyDialog::presetNextAnswer(static_cast<DialogButton>(answer));
+        answerWhenShown(m_dialog, static_cast<DialogButton>(answer));
         const DialogButton got = m_dialog->ShowMyDialog(m_lang.lngWarning, QStringLiteral("Текст"),
                                                         DialogKind::Confirmation, buttons, m_main);
         QCOMPARE(int(got), answer);
@@ -122,14 +129,14 @@ private slots:
             QCOMPARE(button(kButtonNames[b])->isVisibleTo(m_dialog), bool(buttons & (1u << b)));
     }
 
-    void presetAnswersAreUsedInOrder()
+    void answersInTurn()
     {
-        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
-        TFormMyDialog::presetNextAnswer(DialogButton::No);
         const DialogButtons yesNo = buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No);
+        answerWhenShown(m_dialog, DialogButton::Yes);
         QCOMPARE(m_dialog->ShowMyDialog("a", "b", DialogKind::Confirmation, yesNo, m_main), DialogButton::Yes);
+        answerWhenShown(m_dialog, DialogButton::No);
         QCOMPARE(m_dialog->ShowMyDialog("a", "b", DialogKind::Confirmation, yesNo, m_main), DialogButton::No);
-        // The queue is empty now, so a real dialog would open: close it through its close box.
+        // The same window once more, closed through its close box.
         whenShown(m_dialog, [this] { m_dialog->close(); });
         QCOMPARE(m_dialog->ShowMyDialog("a", "b", DialogKind::Confirmation, yesNo, m_main), DialogButton::No);
     }
@@ -137,7 +144,7 @@ private slots:
     void queryCreatedLayout()
     {
         const QString text = QStringLiteral("Запит створений.");
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog(m_lang.lngInformation, text, DialogKind::Information, buttonBit(DialogButton::OK), m_main);
 
         const int w = textWidthOf(label(), text);
@@ -159,7 +166,7 @@ private slots:
 
     void yesNoIsAtLeast230Wide()
     {
-        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
+        answerWhenShown(m_dialog, DialogButton::Yes);
         m_dialog->ShowMyDialog(m_lang.lngWarning, QStringLiteral("?"), DialogKind::Confirmation,
                                buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main);
         QVERIFY(m_dialog->width() >= 230);
@@ -186,7 +193,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, lines);
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog(m_lang.lngWarning, text, DialogKind::Warning, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main);
         const int h = lineHeightOf(label());
         QCOMPARE(label()->height(), lines * h);
@@ -203,18 +210,21 @@ private slots:
         QWidget other;
         other.setGeometry(400, 300, 301, 201);
         other.show();
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog("c", "t", DialogKind::Information, buttonBit(DialogButton::OK), &other);
-        const QRect g = m_dialog->geometry();
-        QCOMPARE(g.x(), 400 + (301 - g.width()) / 2);
-        QCOMPARE(g.y(), 300 + (201 - g.height()) / 2);
+        // The place asked for: once shown, the platform may shift a window by its frame.
+        const QRect o = other.geometry();
+        const DialogLayout &l = m_dialog->lastLayout();
+        QCOMPARE(l.left, o.x() + (o.width() - l.width) / 2);
+        QCOMPARE(l.top, o.y() + (o.height() - l.height) / 2);
+        QCOMPARE(m_dialog->size(), QSize(l.width, l.height));
 
         // Without an owner the dialog centres over its parent, the main window.
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog("c", "t", DialogKind::Information, buttonBit(DialogButton::OK), nullptr);
         const QRect m = m_main->geometry();
-        QCOMPARE(m_dialog->x(), m.x() + (m.width() - m_dialog->width()) / 2);
-        QCOMPARE(m_dialog->y(), m.y() + (m.height() - m_dialog->height()) / 2);
+        QCOMPARE(m_dialog->lastLayout().left, m.x() + (m.width() - m_dialog->width()) / 2);
+        QCOMPARE(m_dialog->lastLayout().top, m.y() + (m.height() - m_dialog->height()) / 2);
     }
 
     void closeBoxGivesPresetResult_data()
@@ -295,7 +305,7 @@ private slots:
     void russianCaptions()
     {
         m_lang.load(QStringLiteral("ru"));
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog(m_lang.lngWarning, "t", DialogKind::Warning, 0xFFFu, m_main);
         QCOMPARE(button("SpeedButtonYes")->text(), QStringLiteral("Да"));
         QCOMPARE(button("SpeedButtonNo")->text(), QStringLiteral("Нет"));
@@ -308,7 +318,7 @@ private slots:
     {
         LanguageTable empty;
         TFormMyDialog dialog(empty, m_main);
-        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
+        answerWhenShown(&dialog, DialogButton::Yes);
         QCOMPARE(dialog.ShowMyDialog(QString(), QString(), DialogKind::Confirmation, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), m_main), DialogButton::Yes);
         QVERIFY(dialog.findChild<QPushButton *>("SpeedButtonYes")->text().isEmpty());
         QCOMPARE(dialog.size(), QSize(230, 77));
@@ -317,19 +327,19 @@ private slots:
     void kindOutsideRangeKeepsIcon()
     {
         QLabel *image = m_dialog->findChild<QLabel *>("Image1");
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog("c", "t", DialogKind::Error, buttonBit(DialogButton::OK), m_main);
         const QImage errorIcon = image->pixmap().toImage();
         QVERIFY(!errorIcon.isNull());
 
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog("c", "t", static_cast<DialogKind>(7), buttonBit(DialogButton::OK), m_main);
         QCOMPARE(image->pixmap().toImage(), errorIcon);
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog("c", "t", static_cast<DialogKind>(-1), buttonBit(DialogButton::OK), m_main);
         QCOMPARE(image->pixmap().toImage(), errorIcon);
 
-        TFormMyDialog::presetNextAnswer(DialogButton::OK);
+        answerWhenShown(m_dialog, DialogButton::OK);
         m_dialog->ShowMyDialog("c", "t", DialogKind::Custom, buttonBit(DialogButton::OK), m_main);
         QVERIFY(image->pixmap().toImage() != errorIcon);
     }
@@ -353,7 +363,16 @@ private slots:
         QString titleAfter;
         QString textAfter;
         whenShown(m_dialog, [&] {
-            TFormMyDialog::presetNextAnswer(DialogButton::Retry);
+            // The second message gets a window of its own: answer whichever opens over this one.
+            auto answerInner = std::make_shared<std::function<void()>>();
+            *answerInner = [this, answerInner] {
+                QWidget *top = QApplication::activeModalWidget();
+                if (top && top != m_dialog && top->isVisible())
+                    top->findChild<QPushButton *>(QStringLiteral("SpeedButtonRetry"))->click();
+                else
+                    QTimer::singleShot(5, m_dialog, *answerInner);
+            };
+            QTimer::singleShot(0, m_dialog, *answerInner);
             inner = m_dialog->ShowMyDialog("inner", "second", DialogKind::Error, buttonBit(DialogButton::Abort) | buttonBit(DialogButton::Retry), m_main);
             titleAfter = m_dialog->windowTitle();
             textAfter = label()->text();

@@ -126,8 +126,9 @@ void TestShortcutMaker::desktopShortcut()
     qputenv("XDG_DESKTOP_DIR", QFile::encodeName(desktop));
     const QString program = temp.filePath(QStringLiteral("Tamblin prog")) + QLatin1Char('/');
 
-    TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), program + QStringLiteral("logo.ico"),
-                                    program, program + QStringLiteral("tamblin.exe"));
+    QVERIFY(TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), program + QStringLiteral("logo.ico"),
+                                            program, program + QStringLiteral("tamblin.exe")));
+    QCOMPARE(TShortcutMaker::shortcutPath(0, QStringLiteral("Tamblin")), desktop + QStringLiteral("/Tamblin.desktop"));
 
     QCOMPARE(QDir(desktop).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Tamblin.desktop")});
     const QString file = desktop + QStringLiteral("/Tamblin.desktop");
@@ -154,10 +155,10 @@ void TestShortcutMaker::secondCallReplacesTheFirst()
     EnvGuard guard("XDG_DESKTOP_DIR");
     qputenv("XDG_DESKTOP_DIR", QFile::encodeName(temp.path()));
 
-    TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), QStringLiteral("/old/logo.ico"),
-                                    QStringLiteral("/old/"), QStringLiteral("/old/tamblin.exe"));
-    TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), QStringLiteral("/new/logo.ico"),
-                                    QStringLiteral("/new/"), QStringLiteral("/new/tamblin.exe"));
+    QVERIFY(TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), QStringLiteral("/old/logo.ico"),
+                                            QStringLiteral("/old/"), QStringLiteral("/old/tamblin.exe")));
+    QVERIFY(TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), QStringLiteral("/new/logo.ico"),
+                                            QStringLiteral("/new/"), QStringLiteral("/new/tamblin.exe")));
 
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Tamblin.desktop")});
@@ -173,8 +174,8 @@ void TestShortcutMaker::applicationsMenuFolderIsCreated()
     QVERIFY(temp.isValid());
     EnvGuard guard("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
-    TShortcutMaker().CreateShortcut(2, QStringLiteral("Tamblin"), QStringLiteral("/opt/t/logo.ico"),
-                                    QStringLiteral("/opt/t/"), QStringLiteral("/opt/t/tamblin.exe"));
+    QVERIFY(TShortcutMaker().CreateShortcut(2, QStringLiteral("Tamblin"), QStringLiteral("/opt/t/logo.ico"),
+                                            QStringLiteral("/opt/t/"), QStringLiteral("/opt/t/tamblin.exe")));
     const QString file = temp.filePath(QStringLiteral("data/applications/Tamblin.desktop"));
     QVERIFY(QFile::exists(file));
     QString group;
@@ -232,7 +233,7 @@ void TestShortcutMaker::unknownFolderKindWritesNothing()
     EnvGuard data("XDG_DATA_HOME");
     qputenv("XDG_DESKTOP_DIR", QFile::encodeName(temp.filePath(QStringLiteral("desk"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
-    TShortcutMaker().CreateShortcut(7, QStringLiteral("Tamblin"), QString(), QString(), QStringLiteral("/t.exe"));
+    QVERIFY(!TShortcutMaker().CreateShortcut(7, QStringLiteral("Tamblin"), QString(), QString(), QStringLiteral("/t.exe")));
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -241,14 +242,14 @@ void TestShortcutMaker::unusableFolderWritesNothing()
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     EnvGuard guard("XDG_DESKTOP_DIR");
-    // The desktop "folder" is a file: nothing may be written, nothing reported, nothing lost.
+    // The desktop "folder" is a file: nothing may be written, the failure said, nothing lost.
     const QString notAFolder = temp.filePath(QStringLiteral("Desktop"));
     QFile file(notAFolder);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("precious");
     file.close();
     qputenv("XDG_DESKTOP_DIR", QFile::encodeName(notAFolder));
-    TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), QString(), QString(), QStringLiteral("/t.exe"));
+    QVERIFY(!TShortcutMaker().CreateShortcut(0, QStringLiteral("Tamblin"), QString(), QString(), QStringLiteral("/t.exe")));
     QCOMPARE(readFile(notAFolder), QByteArray("precious"));
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Desktop")});
@@ -261,7 +262,7 @@ void TestShortcutMaker::nameCannotLeaveTheFolder()
     EnvGuard guard("XDG_DESKTOP_DIR");
     const QString desktop = temp.filePath(QStringLiteral("Desktop"));
     qputenv("XDG_DESKTOP_DIR", QFile::encodeName(desktop));
-    TShortcutMaker().CreateShortcut(0, QStringLiteral("../escape"), QString(), QString(), QStringLiteral("/t.exe"));
+    QVERIFY(TShortcutMaker().CreateShortcut(0, QStringLiteral("../escape"), QString(), QString(), QStringLiteral("/t.exe")));
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Desktop")});
     QCOMPARE(QDir(desktop).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".._escape.desktop")});
 }

@@ -3,6 +3,10 @@
 #include "ui/forms/TFormMyDialog.h"
 #include "ui/forms/WidgetInteraction.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +24,24 @@ private:
     TFormMarquee *m_marquee = nullptr;
     std::unique_ptr<WidgetInteraction> m_ui;
 
+    // Runs action once a modal window is on screen (its loop is then running), as a user would.
+    static void whenModalShown(std::function<void(QWidget *)> action)
+    {
+        auto check = std::make_shared<std::function<void()>>();
+        *check = [action, check] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible())
+                action(modal);
+            else
+                QTimer::singleShot(5, *check);
+        };
+        QTimer::singleShot(0, *check);
+    }
+    void whenShown(std::function<void()> action)
+    {
+        whenModalShown([action](QWidget *) { action(); });
+    }
+
 private slots:
     void init()
     {
@@ -30,12 +52,10 @@ private slots:
         m_dialog = new TFormMyDialog(m_lang, m_main.get());
         m_marquee = new TFormMarquee(m_main.get());
         m_ui = std::make_unique<WidgetInteraction>(m_dialog, m_marquee, m_main.get());
-        TFormMyDialog::clearPresetAnswers();
     }
 
     void cleanup()
     {
-        TFormMyDialog::clearPresetAnswers();
         m_ui.reset();
         m_main.reset();
     }
@@ -58,7 +78,7 @@ private slots:
         QObject *owner = ownerKind == 0 ? nullptr : ownerKind == 1 ? static_cast<QObject *>(&other) : &plain;
         const QRect expected = ownerKind == 1 ? other.geometry() : m_main->geometry();
 
-        TFormMyDialog::presetNextAnswer(DialogButton::Yes);
+        whenShown([this] { m_dialog->findChild<QPushButton *>(QStringLiteral("SpeedButtonYes"))->click(); });
         QCOMPARE(m_ui->showMyDialog(m_lang.lngWarning, m_lang.lngAskExit, DialogKind::Confirmation,
                                     buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No), owner),
                  DialogButton::Yes);
@@ -81,6 +101,34 @@ private slots:
         QCOMPARE(m_ui->showMyDialog(m_lang.lngInformation, m_lang.lngQueryCreated, DialogKind::Information,
                                     buttonBit(DialogButton::OK)),
                  DialogButton::OK);
+    }
+
+    // The file choice is the system's file dialog over the owner: the user's pick comes back,
+    // a cancel gives nothing.
+    void fileChoiceThroughTheSeam()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rows.csv"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QString title;
+        QStringList filters;
+        whenModalShown([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept();  // the file dialog checks the choice first
+        });
+        QCOMPARE(m_ui->chooseFileToOpen(QStringLiteral("Відкрити файл..."), QStringLiteral("Таблиці (*.csv)")), file);
+        QCOMPARE(title, QStringLiteral("Відкрити файл..."));
+        QCOMPARE(filters, QStringList{QStringLiteral("Таблиці (*.csv)")});
+
+        whenModalShown([](QWidget *modal) { modal->close(); });
+        QCOMPARE(m_ui->chooseFileToOpen(QString(), QStringLiteral("*.csv")), QString());
     }
 
     void marqueeThroughTheSeam()

@@ -207,12 +207,13 @@ void TestDesktopWin::shortcutMakerReplacesItsShortcut()
     const QString folder = Desktop::specialFolder(0);
     const QString file = QDir(folder).filePath(name + QStringLiteral(".lnk"));
     const QString programFolder = QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("\\");
-    TShortcutMaker().CreateShortcut(0, name, programFolder + QStringLiteral("logo.ico"), programFolder,
-                                    programFolder + QStringLiteral("tamblin.exe"));
-    TShortcutMaker().CreateShortcut(0, name, programFolder + QStringLiteral("logo.ico"), programFolder,
-                                    programFolder + QStringLiteral("tamblin2.exe"));
+    QVERIFY(TShortcutMaker().CreateShortcut(0, name, programFolder + QStringLiteral("logo.ico"), programFolder,
+                                            programFolder + QStringLiteral("tamblin.exe")));
+    const bool replaced = TShortcutMaker().CreateShortcut(0, name, programFolder + QStringLiteral("logo.ico"),
+                                                          programFolder, programFolder + QStringLiteral("tamblin2.exe"));
     const auto read = Desktop::win::readShellLink(file);
     QFile::remove(file);
+    QVERIFY(replaced);
     QVERIFY2(read, qPrintable(QStringLiteral("no shortcut at %1").arg(file)));
     QCOMPARE(read->target, programFolder + QStringLiteral("tamblin2.exe"));
     QCOMPARE(QDir(folder).entryList({name + QStringLiteral("*")}).size(), 0);

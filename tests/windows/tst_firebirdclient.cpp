@@ -55,6 +55,12 @@ private:
     // database: the file, or the file, the server and an exchange id for the journal. The probe
     // runs in its own folder, as the program does: the library search also looks in the current
     // folder, and the test's holds the run's real client.
+    // The same with the run's winelib client beside the probe, as M.E.Doc's client would be.
+    static bool layOutWithRealClient(const QString &programFolder)
+    {
+        return layOut(programFolder) && QFile::copy(built(TAMBLIN_WINE_FBCLIENT), programFolder + "fbclient.dll");
+    }
+
     static Run runProbe(const QString &programFolder, const QString &medocProgram,
                         const QStringList &database = {QStringLiteral("C:\\Medoc\\db\\Zvit.fdb")},
                         const QString &password = QStringLiteral("probe-password"))
@@ -197,8 +203,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString programFolder = dir.path() + "/Програма/";
-        QVERIFY(layOut(programFolder));
-        QVERIFY(QFile::copy(built(TAMBLIN_WINE_FBCLIENT), programFolder + "fbclient.dll"));
+        QVERIFY(layOutWithRealClient(programFolder));
 
         const QString known = "A0000000-0000-0000-0000-000000000011";
         const QString password = FirebirdFixture::password();
@@ -249,8 +254,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString programFolder = dir.path() + "/Програма/";
-        QVERIFY(layOut(programFolder));
-        QVERIFY(QFile::copy(built(TAMBLIN_WINE_FBCLIENT), programFolder + "fbclient.dll"));
+        QVERIFY(layOutWithRealClient(programFolder));
 
         const Run run = runProbe(programFolder, "-",
                                  {"/nowhere/Zvit.fdb", QString("127.0.0.1/%1").arg(port), "A0000000-0000-0000-0000-000000000011"},

@@ -1,6 +1,8 @@
 // tamblin-scripthost.exe: runs one function of a VBScript text in the Windows Script Control and
-// prints its result. Tamblin uses it where it does not run on Windows itself (under wine), so the
-// 1C scripts run in a real VBScript engine.
+// prints its result. Tamblin runs the 1C scripts through it, in a process of their own, so that a
+// script that hangs in 1C can be waited for with the busy indicator and ended (Esc, time limit):
+// on Windows beside the program (the same bitness as the program, so the Script Control and 1C's
+// in-process objects match it), on Linux under wine.
 //
 //   tamblin-scripthost.exe run <script file, UTF-8> <function> [argument ...]
 //   tamblin-scripthost.exe file <script file, ANSI code page>   (runs the file's statements, as
@@ -10,6 +12,7 @@
 // description on standard error (UTF-8). 2: wrong arguments or an unreadable file. 4: no Script
 // Control.
 #include "platform/ScriptBrackets.h"
+#include "platform/UnderWine.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -134,7 +137,8 @@ int wmain(int argc, wchar_t **argv)
         writeOut(stderr, std::wstring(L"cannot read ") + argv[2] + L"\n");
         return 2;
     }
-    code = unbracketIdentifiers(code, [](wchar_t c) { return IsCharAlphaNumericW(c) != FALSE; });
+    // Under wine only: Microsoft's engine runs the text as written.
+    code = scriptTextForEngine(code, runningUnderWine(), [](wchar_t c) { return IsCharAlphaNumericW(c) != FALSE; });
     if (FAILED(CoInitialize(nullptr)))
         return 4;
     CLSID clsid;
@@ -156,23 +160,26 @@ int wmain(int argc, wchar_t **argv)
 
     VARIANT result;
     VariantInit(&result);
+    IDispatch *script = nullptr;
     if (SUCCEEDED(call.hr) && run) {
-        // Run(name, parameters): wine's Script Control takes the parameters as a by-reference
-        // array of variants (the form of its vtable method), not as separate arguments.
-        SAFEARRAYBOUND bound{ULONG(argc - 4), 0};
-        SAFEARRAY *params = SafeArrayCreate(VT_VARIANT, 1, &bound);
-        for (LONG i = 0; i < argc - 4; ++i) {
-            VARIANT a = text(argv[4 + i]);
-            SafeArrayPutElement(params, &i, &a);
-            VariantClear(&a);
+        // The function is called by name on the script's CodeObject, not through Run(name, ...):
+        // wine's Script Control takes Run's parameters as one by-reference array, Microsoft's as
+        // separate arguments; a call by name is the same on both.
+        VARIANT codeObject;
+        VariantInit(&codeObject);
+        args.clear();
+        call = invoke(control, L"CodeObject", DISPATCH_PROPERTYGET, args, &codeObject);
+        if (SUCCEEDED(call.hr) && codeObject.vt == VT_DISPATCH && codeObject.pdispVal) {
+            script = codeObject.pdispVal;
+            for (int i = 4; i < argc; ++i)
+                args.push_back(text(argv[i]));
+            call = invoke(script, argv[3], DISPATCH_METHOD, args, &result);
+            for (VARIANT &a : args)
+                VariantClear(&a);
+        } else if (SUCCEEDED(call.hr)) {
+            VariantClear(&codeObject);
+            call = {E_FAIL, L"the Script Control gave no CodeObject"};
         }
-        VARIANT list;
-        VariantInit(&list);
-        list.vt = VT_ARRAY | VT_VARIANT | VT_BYREF;
-        list.pparray = &params;
-        args = {text(argv[3]), list};
-        call = invoke(control, L"Run", DISPATCH_METHOD, args, &result);
-        SafeArrayDestroy(params);
     }
     if (FAILED(call.hr)) {
         writeOut(stderr, call.error + L"\n");
@@ -184,6 +191,8 @@ int wmain(int argc, wchar_t **argv)
         writeOut(stdout, std::wstring(asText.bstrVal, SysStringLen(asText.bstrVal)));
     VariantClear(&asText);
     VariantClear(&result);
+    if (script)
+        script->Release();
     control->Release();
     // No CoUninitialize: the process ends here, and tearing COM down could unload a server
     // whose objects the script engine still holds.

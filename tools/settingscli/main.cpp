@@ -23,11 +23,23 @@ const char usage[] =
     "\"PasswordKeyBits\" of the same section (128, 40 or auto; auto encrypts with 128 bits)\n"
     "unless --key-bits is given.\n";
 
-void writeTo(FILE *stream, const QByteArray &bytes)
+// Straight to the descriptor, so that a failed write (a full disk, a closed pipe) shows here and
+// not in a buffer flushed at exit.
+[[nodiscard]] bool writeTo(FILE *stream, const QByteArray &bytes)
 {
     QFile out;
-    if (out.open(stream, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        out.write(bytes);
+    return out.open(fileno(stream), QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size()
+        && out.flush();
+}
+
+// The answer on standard output; a caller that gets no answer must not see success.
+int answer(const QByteArray &bytes)
+{
+    if (writeTo(stdout, bytes))
+        return 0;
+    // Nothing more can be done when standard error fails as well.
+    (void)writeTo(stderr, "tamblin-settings: cannot write to standard output\n");
+    return 1;
 }
 
 int fail(const QString &message, bool showUsage)
@@ -35,7 +47,8 @@ int fail(const QString &message, bool showUsage)
     QByteArray text = "tamblin-settings: " + message.toUtf8() + '\n';
     if (showUsage)
         text += usage;
-    writeTo(stderr, text);
+    // Nothing more can be done when standard error itself fails: the exit code still says it.
+    (void)writeTo(stderr, text);
     return 2;
 }
 
@@ -56,8 +69,7 @@ int encrypt(const QString &passPhrase, PasswordKeyBits bits)
     const QString plain = decoder.decode(line);
     if (decoder.hasError())
         return fail(QStringLiteral("the input line is not valid UTF-8"), false);
-    writeTo(stdout, EncryptSetting(plain, passPhrase, bits).toUtf8() + '\n');
-    return 0;
+    return answer(EncryptSetting(plain, passPhrase, bits).toUtf8() + '\n');
 }
 
 } // namespace
@@ -67,8 +79,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (!args.isEmpty() && (args.first() == u"-h" || args.first() == u"--help")) {
-        writeTo(stdout, usage);
-        return 0;
+        return answer(usage);
     }
     // The key length given on the command line wins over the settings file.
     std::optional<PasswordKeyBits> keyBits;
@@ -107,8 +118,7 @@ int main(int argc, char *argv[])
             }
             if (args.size() != 2)
                 return fail(QStringLiteral("decrypt takes exactly one stored value"), true);
-            writeTo(stdout, DecryptSetting(args.at(1), settings.passPhrase, bits).toUtf8() + '\n');
-            return 0;
+            return answer(DecryptSetting(args.at(1), settings.passPhrase, bits).toUtf8() + '\n');
         }
     } catch (const TamblinError &e) {
         return fail(e.message(), false);

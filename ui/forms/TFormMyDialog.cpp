@@ -18,12 +18,6 @@
 
 namespace {
 
-QList<DialogButton> &presetAnswers()
-{
-    static QList<DialogButton> answers;
-    return answers;
-}
-
 struct ButtonInfo
 {
     const char *name;
@@ -197,16 +191,6 @@ void TFormMyDialog::ensurePictures()
     }
 }
 
-void TFormMyDialog::presetNextAnswer(DialogButton answer)
-{
-    presetAnswers().append(answer);
-}
-
-void TFormMyDialog::clearPresetAnswers()
-{
-    presetAnswers().clear();
-}
-
 DialogButton TFormMyDialog::ShowMyDialog(const QString &caption, const QString &text,
                                          DialogKind kind, DialogButtons buttons, QWidget *owner)
 {
@@ -223,11 +207,6 @@ DialogButton TFormMyDialog::ShowMyDialog(const QString &caption, const QString &
     m_buttonSet = buttons;
     m_owner = owner;
     layOut();
-
-    if (!presetAnswers().isEmpty()) {
-        m_result = presetAnswers().takeFirst();
-        return m_result;
-    }
     exec();
     return m_result;
 }

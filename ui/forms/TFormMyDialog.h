@@ -27,11 +27,6 @@ public:
     DialogButton ShowMyDialog(const QString &caption, const QString &text, DialogKind kind,
                               DialogButtons buttons, QWidget *owner);
 
-    // Test hook: the next calls return these answers at once without showing anything modal.
-    // Each preset call still lays the dialog out, so lastLayout() and the controls can be checked.
-    static void presetNextAnswer(DialogButton answer);
-    static void clearPresetAnswers();
-
     const DialogLayout &lastLayout() const { return m_layout; }
     DialogButton result() const { return m_result; }
 

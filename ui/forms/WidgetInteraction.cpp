@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QThread>
 
 #include <algorithm>
@@ -64,4 +65,21 @@ void WidgetInteraction::sleep(int ms)
 bool WidgetInteraction::cancelRequested() const
 {
     return m_marquee && m_marquee->cancelRequested();
+}
+
+QString WidgetInteraction::chooseFileToOpen(const QString &caption, const QString &filter, QObject *owner,
+                                            const QString &startFolder)
+{
+    QWidget *ownerWidget = qobject_cast<QWidget *>(owner);
+    if (!ownerWidget)
+        ownerWidget = m_mainWindow;
+    QFileDialog od1(ownerWidget, caption);
+    od1.setObjectName(QStringLiteral("od1"));
+    od1.setFileMode(QFileDialog::ExistingFile);
+    od1.setNameFilter(filter);
+    if (!startFolder.isEmpty())
+        od1.setDirectory(startFolder);
+    if (od1.exec() != QDialog::Accepted || od1.selectedFiles().isEmpty())
+        return {};
+    return od1.selectedFiles().constFirst();
 }

@@ -22,6 +22,8 @@ public:
     void processEvents() override;
     void sleep(int ms) override;
     bool cancelRequested() const override;
+    QString chooseFileToOpen(const QString &caption, const QString &filter, QObject *owner = nullptr,
+                             const QString &startFolder = {}) override;
 
 private:
     QPointer<TFormMyDialog> m_dialog;
