@@ -32,6 +32,7 @@ benches=(
   "loadcsv|900|-|bench/tablefiles/bench_loadcsv"
   "spreadsheets|1800|-|bench/tablefiles/bench_spreadsheets"
   "preview|900|-|bench/tablefiles/bench_preview"
+  "choice_preview|1200|-|bench/tablefiles/bench_choice_preview"
   "farsheet|1200|-|bench/tablefiles/bench_farsheet"
   "answers|900|-|bench/answers/bench_answers"
   "register|900|-|bench/selection/bench_register"
