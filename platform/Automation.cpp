@@ -46,6 +46,17 @@ AutomationPtr create(const QString &progId)
     return AutomationConnection::createRoot(progId, callTimeout());
 }
 
+void startInBackground(const QString &progId)
+{
+    {
+        QMutexLocker lock(&doublesMutex);
+        if (doubles().contains(progId.toLower()))
+            return;
+    }
+    if (progId.compare(QLatin1String("com.sun.star.ServiceManager"), Qt::CaseInsensitive) == 0)
+        AutomationUno::startInBackground();
+}
+
 void registerDouble(const QString &progId, std::function<AutomationPtr()> factory)
 {
     QMutexLocker lock(&doublesMutex);

@@ -31,6 +31,11 @@ namespace Automation {
 // the private profile of LibreOffice cannot be written.
 AutomationPtr create(const QString &progId);
 
+// Starts the server of the ProgID in the background where the program runs one of its own
+// (LibreOffice), so that a later create() finds it up; returns at once, never throws. A start
+// that fails is the failure of that create(). Nothing for other ProgIDs.
+void startInBackground(const QString &progId);
+
 // In-process doubles for tests: create(progId) calls the factory instead of any server.
 void registerDouble(const QString &progId, std::function<AutomationPtr()> factory);
 void unregisterDouble(const QString &progId);

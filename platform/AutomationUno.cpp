@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -39,7 +40,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/prctl.h>
@@ -219,7 +223,6 @@ struct Office
 };
 
 std::shared_ptr<Office> current;
-bool endRegistered = false;
 
 // Marks the office as gone when a call failed because the connection broke.
 void noteFailure(Office &office)
@@ -611,16 +614,6 @@ void endOfficeNow(const std::shared_ptr<Office> &office)
     office->dead = true;
 }
 
-void endAtExit()
-{
-    const std::lock_guard lock(unoLock());
-    std::shared_ptr<Office> office = std::move(current);
-    endOfficeNow(office);
-    watchdog().stop();
-    if (!defaultProfileRoot.isEmpty())
-        QDir(defaultProfileRoot).removeRecursively();
-}
-
 // The profile's user settings name the locale before the office reads them; the rest of an
 // existing file (written by an earlier office of this run) is kept.
 void seedProfileLocale(const QString &profile)
@@ -652,21 +645,20 @@ void seedProfileLocale(const QString &profile)
         throw TamblinError(QStringLiteral("LibreOffice: cannot write %1: %2").arg(file, out.errorString()));
 }
 
-std::shared_ptr<Office> startOffice()
+// Starts an office on the profile; started gets its process id as soon as it runs (0 once the
+// start is over), so that the program's end can cut a start short.
+std::shared_ptr<Office> startOffice(const QString &profile, const std::function<void(qint64)> &started)
 {
     const QString binary = sofficeBinary();
     if (binary.isEmpty())
         return nullptr;
     LocalUno &local = localUno();
-    static int started = 0;
+    static int starts = 0;
     auto office = std::make_shared<Office>();
-    office->profile = profileFolder();
-    const QString pipe = QStringLiteral("tamblin_%1_%2").arg(QCoreApplication::applicationPid()).arg(++started);
+    office->profile = profile;
+    const QString pipe = QStringLiteral("tamblin_%1_%2").arg(QCoreApplication::applicationPid()).arg(++starts);
     const QString connect = QStringLiteral("pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe);
-    if (!endRegistered && QCoreApplication::instance()) {
-        qAddPostRoutine(endAtExit);
-        endRegistered = true;
-    }
+    const auto over = qScopeGuard([&] { started(0); });
 
     const Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local.context);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -684,6 +676,7 @@ std::shared_ptr<Office> startOffice()
         office->process->start();
         if (!office->process->waitForStarted(endTimeoutMs))
             return nullptr;
+        started(office->process->processId());
         const QDeadlineTimer deadline(startTimeoutMs);
         bool restart = false;
         while (!deadline.hasExpired()) {
@@ -711,6 +704,171 @@ std::shared_ptr<Office> startOffice()
     return nullptr;
 }
 
+
+// Every office is started on this one thread, which lives as long as the program: the office is
+// told to die with the thread that started it (the parent-death signal follows the thread, not
+// the process), so an office started on an import's worker would end with that worker. A start
+// asked for early runs here while the asker goes on; the next caller takes its result.
+class Starter : public QThread
+{
+public:
+    struct Result
+    {
+        std::shared_ptr<Office> office;
+        std::exception_ptr failure;
+    };
+
+    // Asks for a start unless one runs or its result waits to be taken.
+    void request(const QString &profile)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_requested || m_running || m_result)
+            return;
+        m_profile = profile;
+        m_requested = true;
+        if (!isRunning())
+            start();
+        m_cv.notify_all();
+    }
+
+    // The result of the start asked for, waiting up to ms for it; none when no start was asked.
+    std::optional<Result> take(int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_requested && !m_running && !m_result)
+            return std::nullopt;
+        if (!m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_result.has_value(); }))
+            throw TamblinError(QStringLiteral("LibreOffice did not start within %1 s.").arg(ms / 1000));
+        return std::exchange(m_result, std::nullopt);
+    }
+
+    // The office of a start that is over and succeeded; a failure stays for take().
+    std::shared_ptr<Office> takeIfStarted()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_result || !m_result->office)
+            return nullptr;
+        return std::exchange(m_result, std::nullopt)->office;
+    }
+
+    // Ends a start: one not yet begun never begins, one under way has its office killed; the
+    // result is dropped (an office that came up all the same is ended).
+    void cancel()
+    {
+        std::unique_lock lock(m_mutex);
+        m_requested = false;
+        const QDeadlineTimer deadline(3 * endTimeoutMs);
+        while (m_running && !deadline.hasExpired()) {
+            if (m_startingPid > 0)
+                ::kill(static_cast<pid_t>(m_startingPid), SIGKILL);
+            m_cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        std::optional<Result> result = std::exchange(m_result, std::nullopt);
+        lock.unlock();
+        if (result && result->office)
+            endOfficeNow(result->office);
+    }
+
+    // Cancels what runs and ends the thread.
+    void stop()
+    {
+        cancel();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+            m_cv.notify_all();
+        }
+        wait(QDeadlineTimer(3 * endTimeoutMs));
+    }
+
+protected:
+    void run() override
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_quit || m_requested; });
+            if (m_quit)
+                return;
+            m_requested = false;
+            m_running = true;
+            const QString profile = m_profile;
+            lock.unlock();
+            Result result;
+            try {
+                // A profile that cannot be written is a fault of the scratch folder, reported as
+                // such (thrown), not an office that is missing.
+                QDir().mkpath(profile);
+                seedProfileLocale(profile);
+                result.office = startOffice(profile, [this](qint64 pid) {
+                    const std::lock_guard inner(m_mutex);
+                    m_startingPid = pid;
+                });
+            } catch (...) {
+                result.failure = std::current_exception();
+            }
+            // Watched from the program's main thread from now on: that is where its end is seen
+            // and where it is ended.
+            if (result.office && QCoreApplication::instance())
+                result.office->process->moveToThread(QCoreApplication::instance()->thread());
+            lock.lock();
+            m_running = false;
+            m_result = std::move(result);
+            m_cv.notify_all();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    QString m_profile;
+    qint64 m_startingPid = 0;
+    bool m_requested = false;
+    bool m_running = false;
+    bool m_quit = false;
+    std::optional<Result> m_result;
+};
+
+Starter &starter()
+{
+    // Never destroyed: it may outlive the application object and must not be torn down while
+    // static objects go.
+    static Starter *s = new Starter;
+    return *s;
+}
+
+// The bound of a wait for a start: two attempts, each ended when it overruns.
+constexpr int startWaitMs = endTimeoutMs + 2 * (startTimeoutMs + 2 * endTimeoutMs);
+
+void endAtExit()
+{
+    const std::lock_guard lock(unoLock());
+    std::shared_ptr<Office> office = std::move(current);
+    endOfficeNow(office);
+    starter().stop();
+    watchdog().stop();
+    if (!defaultProfileRoot.isEmpty())
+        QDir(defaultProfileRoot).removeRecursively();
+}
+
+bool endRegistered = false;
+
+// Called with unoLock held, before any start.
+void registerEnd()
+{
+    if (!endRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(endAtExit);
+        endRegistered = true;
+    }
+}
+
+// The office started in the background, once its start is over; a failed start leaves none.
+void adoptFinishedStart()
+{
+    if (current)
+        return;
+    current = starter().takeIfStarted();
+}
+
 }
 
 namespace AutomationUno {
@@ -718,17 +876,21 @@ namespace AutomationUno {
 AutomationPtr createServiceManager()
 {
     const std::lock_guard lock(unoLock());
+    registerEnd();
     try {
         if (current && !current->alive()) {
             endOfficeNow(current);
             current.reset();
         }
         if (!current) {
-            // A profile that cannot be written is a fault of the scratch folder, reported as
-            // such (thrown), not an office that is missing.
-            QDir().mkpath(profileFolder());
-            seedProfileLocale(profileFolder());
-            current = startOffice();
+            // A start already under way (begun early) is waited for, not doubled; its failure is
+            // this caller's failure.
+            starter().request(profileFolder());
+            if (std::optional<Starter::Result> started = starter().take(startWaitMs)) {
+                if (started->failure)
+                    std::rethrow_exception(started->failure);
+                current = started->office;
+            }
         }
         if (!current)
             return nullptr;
@@ -748,6 +910,23 @@ AutomationPtr createServiceManager()
     }
 }
 
+void startInBackground()
+{
+    // A caller that holds the office (an import on its worker) has it running or starting.
+    const std::unique_lock lock(unoLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    registerEnd();
+    adoptFinishedStart();
+    if (current && current->alive())
+        return;
+    if (current) {
+        endOfficeNow(current);
+        current.reset();
+    }
+    starter().request(profileFolder());
+}
+
 void setScratchFolder(const QString &folder)
 {
     scratchFolder = folder;
@@ -756,6 +935,7 @@ void setScratchFolder(const QString &folder)
 void endOffice()
 {
     const std::lock_guard lock(unoLock());
+    starter().cancel();
     std::shared_ptr<Office> office = std::move(current);
     endOfficeNow(office);
 }
@@ -763,6 +943,7 @@ void endOffice()
 qint64 officeProcessId()
 {
     const std::lock_guard lock(unoLock());
+    adoptFinishedStart();
     return current && current->alive() ? current->process->processId() : 0;
 }
 
@@ -772,6 +953,7 @@ qint64 officeProcessId()
 
 namespace AutomationUno {
 AutomationPtr createServiceManager() { return nullptr; }
+void startInBackground() {}
 void setScratchFolder(const QString &) {}
 void endOffice() {}
 qint64 officeProcessId() { return 0; }

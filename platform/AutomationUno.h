@@ -17,6 +17,11 @@ namespace AutomationUno {
 // private profile cannot be written.
 AutomationPtr createServiceManager();
 
+// Starts the office on a thread of its own and returns at once, so that the office is up by the
+// time it is asked for; nothing when one runs or is being started. createServiceManager() takes
+// the office so started (waiting for a start still under way), or its failure.
+void startInBackground();
+
 // Where the private profile of the office goes (a folder of its own is made inside).
 // Takes effect at the next start.
 void setScratchFolder(const QString &folder);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-qpa-plugins
-  libgl-dev libx11-dev libgcrypt20-dev
+  libgl-dev libx11-dev libxdamage-dev libgcrypt20-dev
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
   xvfb xauth x11-utils procps fonts-dejavu-core

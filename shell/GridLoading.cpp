@@ -13,22 +13,23 @@
 #include <QThread>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
 
-// The application reads the file on a worker thread while this thread keeps the window alive:
-// opening a large sheet is one call that takes seconds. The wait ends with the worker; every
-// call the worker makes is bounded by the automation layer (a silent application is ended and
-// the call fails naming what it waited for).
-SheetCells readWhilePumping(SpreadsheetApp app, const QString &fileName, const QString &scratchFolder,
-                            const LanguageTable &lng, Interaction &ui)
+// The application works on a worker thread while this thread keeps the window alive: its start
+// and opening a large sheet take seconds each. The wait ends with the worker; every call the
+// worker makes is bounded by the automation layer (a silent application is ended and the call
+// fails naming what it waited for).
+template<typename Result>
+Result whilePumping(const std::function<Result()> &work, Interaction &ui)
 {
-    SheetCells result;
+    Result result{};
     std::exception_ptr failure;
     const std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
-            result = ReadSheetCells(app, fileName, scratchFolder, lng);
+            result = work();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -51,19 +52,16 @@ SheetCells readWhilePumping(SpreadsheetApp app, const QString &fileName, const Q
     return result;
 }
 
+// A load chosen from an event pumped meanwhile does nothing: one import at a time.
+bool importing = false;
+
 void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &loadedRows,
                  SheetCells &sheetCells, StringGridModel &grid, const QString &scratchFolder,
                  const LanguageTable &lng, Interaction &ui, const SpreadsheetPreview &preview)
 {
-    // A load chosen from an event pumped meanwhile does nothing: one import at a time.
-    static bool importing = false;
-    if (importing)
-        return;
-    importing = true;
-    const auto done = qScopeGuard([] { importing = false; });
     ui.processEvents();
     sheetCells = SheetCells();
-    sheetCells = readWhilePumping(app, fileName, scratchFolder, lng, ui);
+    sheetCells = whilePumping<SheetCells>([&] { return ReadSheetCells(app, fileName, scratchFolder, lng); }, ui);
     QList<QueryRow> rows;
     if (!preview || !preview(sheetCells, rows))
         return;
@@ -71,15 +69,30 @@ void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &l
     loadkg1(grid, loadedRows, ui);
 }
 
+// Whether LibreOffice answers; an office started early is waited for here, with the window alive.
+bool libreOfficeAnswers(Interaction &ui)
+{
+    return whilePumping<bool>([] { return IsLibreOfficeInstalled(); }, ui);
+}
+
+}
+
+void StartSpreadsheetImportEarly()
+{
+    Automation::startInBackground(QStringLiteral("com.sun.star.ServiceManager"));
 }
 
 void LoadXLS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &sheetCells,
              StringGridModel &grid, const QString &scratchFolder, const LanguageTable &lng,
              Interaction &ui, const SpreadsheetPreview &preview)
 {
+    if (importing)
+        return;
+    importing = true;
+    const auto done = qScopeGuard([] { importing = false; });
     SpreadsheetApp app = SpreadsheetApp::Excel;
     if (!IsExcelInstalled()) {
-        if (!IsLibreOfficeInstalled()) {
+        if (!libreOfficeAnswers(ui)) {
             ui.showMyDialog(lng.lngWarning, lng.lngNeedExcel, DialogKind::Confirmation,
                             buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
             return;
@@ -93,7 +106,11 @@ void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
              StringGridModel &grid, const QString &scratchFolder, const LanguageTable &lng,
              Interaction &ui, const SpreadsheetPreview &preview)
 {
-    if (!IsLibreOfficeInstalled()) {
+    if (importing)
+        return;
+    importing = true;
+    const auto done = qScopeGuard([] { importing = false; });
+    if (!libreOfficeAnswers(ui)) {
         ui.showMyDialog(lng.lngWarning, lng.lngNeedLibreOffice, DialogKind::Confirmation,
                         buttonBit(DialogButton::OK));
         return;

@@ -19,6 +19,11 @@ void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridMod
 void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
              const LanguageTable &lng, Interaction &ui);
 
+// Starts the office a spreadsheet import uses, in the background, when the user is about to pick
+// a file: the choosing overlaps the office's start. The office stays for the session and ends
+// with the program; a start that fails is reported by the import as when it starts there.
+void StartSpreadsheetImportEarly();
+
 // Spreadsheet import: .xls and .xlsx through Excel when it is there, else through LibreOffice;
 // .ods through LibreOffice. The used area of the first sheet goes into sheetCells, the preview
 // marks the data area; only an accepted preview replaces loadedRows and the grid. When no

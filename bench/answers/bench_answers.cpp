@@ -3,6 +3,7 @@
 // then prints, per run, the time of ReadAnswerList for the current month and of
 // LoadCertificateRows for the answer (its rows plus the query's unanswered ones), and how often
 // each passed through the event loop. The stand-in's start and exit are outside the spans.
+#include "bench/BenchFigure.h"
 #include "SandboxRun.h"
 #include "medoc/AnswerReading.h"
 #include "medoc/QueryTransfer.h"
@@ -37,6 +38,8 @@ int main(int argc, char *argv[])
     const QDate today = QDate::currentDate();
     const AnswerPeriod month{true, today.month() - 1, QString::number(today.year()), {}, {}};
 
+    std::vector<double> listMs;
+    std::vector<double> gridMs;
     for (int run = 0; run < runs; ++run) {
         SandboxRun sandbox;
         if (!sandbox.install() || !sandbox.start() || !sandbox.waitForServer()) {
@@ -73,6 +76,8 @@ int main(int argc, char *argv[])
         t.restart();
         LoadCertificateRows(c, answer->Code, grid, answer->ParentCode, lng, gridUi);
         const qint64 gridNs = t.nsecsElapsed();
+        listMs.push_back(listNs / 1e6);
+        gridMs.push_back(gridNs / 1e6);
         std::printf("run %d: list of %lld in %.1f ms (%d pumps)  grid of %d rows from %d query rows in %.1f ms "
                     "(%.3f ms/row, %d pumps)\n",
                     run + 1, static_cast<long long>(list.size()), listNs / 1e6, listUi.pumps, grid.rowCount(), rows,
@@ -82,5 +87,8 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    // M.E.Doc's own answer view cannot be timed here, so there is no peer.
+    bench::printFigure({"answer list of the month (median)", "-", bench::median(listMs), "ms"});
+    bench::printFigure({"certificate grid of the answer (median)", "-", bench::median(gridMs), "ms"});
     return 0;
 }

@@ -1,6 +1,7 @@
 // Measures the local-process automation backend against the M.E.Doc stand-in: one call's round
 // trip, and writing a 1,000-row query document in the order the transfer uses (Edit, five field
 // writes through Fields/Item/Value, Append; Post, Save, Close).
+#include "bench/BenchFigure.h"
 #include "platform/Automation.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,9 @@ int main(int argc, char **argv)
     std::printf("one call (EOF of a cursor), mean of %d: %.1f us\n", calls, perLightCall);
     std::printf("query document of %d rows: %lld ms in all (%.0f us per row), of which Save %lld ms\n", rows,
                 total, total * 1000.0 / rows, total - beforeSave);
+    // The stand-in serves the calls; M.E.Doc itself cannot be reached here, so there is no peer.
+    bench::printFigure({"automation call (SeekOrg), mean", "-", perCall, "us"});
+    bench::printFigure({"query document of " + std::to_string(rows) + " rows", "-", double(total), "ms"});
 
     table.reset();
     doc.reset();

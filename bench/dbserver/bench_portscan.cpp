@@ -8,6 +8,7 @@
 // single try and time-out as the scanner (-T5 --max-retries 0 --max-rtt-timeout MS), its
 // fastest setting; --nmap-defaults adds a run with its own defaults (minutes on dropped ports).
 
+#include "bench/BenchFigure.h"
 #include "dbserver/PortScanner.h"
 #include "dbserver/forms/TNewThread.h"
 
@@ -169,6 +170,11 @@ int inside(const Options &o)
 
     const bool droppedMet = droppedWorker >= 0 && droppedWorker <= 2.0 * o.ports / 1024;
     const bool closedMet = closedWorker >= 0 && closedNmapDefaults > 0 && closedWorker <= 2 * closedNmapDefaults;
+    const std::string ports = std::to_string(o.ports);
+    bench::printFigure({ports + " dropped ports, worker and window", "<= " + std::to_string(2 * o.ports / 1024) + " s",
+                        droppedWorker, "s", nmapName, droppedNmap});
+    bench::printFigure({ports + " closed ports, worker and window", "<= 2x peer", closedWorker, "s",
+                        "nmap -sT (defaults)", closedNmapDefaults});
     std::printf("goal dropped <= 2 s per 1,024 ports: %s; closed <= 2x nmap: %s\n", droppedMet ? "met" : "NOT met",
                 closedMet ? "met" : "NOT met");
     return droppedMet && closedMet ? 0 : 2;

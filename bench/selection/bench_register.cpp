@@ -5,6 +5,7 @@
 // seeding are outside the spans; the designed waits cost nothing (the test interaction).
 // Beside the elapsed time it prints the processor time of this program and of the stand-in
 // (Linux: /proc/<pid>/schedstat), which a busy machine does not inflate.
+#include "bench/BenchFigure.h"
 #include "SandboxRun.h"
 #include "medoc/MedocRegister.h"
 #include "settings/TConnect.h"
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
     LanguageTable lng;
     lng.load(QStringLiteral("uk"));
 
+    std::vector<double> perDocumentMs;
     for (int run = 0; run < runs; ++run) {
         const qsizetype before = sandbox.calls().size();
         FakeInteraction ui;
@@ -100,6 +102,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "read %lld documents of %d\n", static_cast<long long>(rows.size()), documents);
             return 1;
         }
+        perDocumentMs.push_back(ns / 1e6 / documents);
         std::printf("run %d: %d documents in %.1f ms (%.3f ms/document), %lld round trips (%.1f per document), "
                     "%d pumps, designed waits %lld ms; processor time: Tamblin %.1f ms, stand-in %.1f ms\n",
                     run + 1, documents, ns / 1e6, ns / 1e6 / documents, static_cast<long long>(calls),
@@ -109,5 +112,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "stand-in did not end\n");
         return 1;
     }
+    // M.E.Doc's own register cannot be timed here, so there is no peer.
+    bench::printFigure({"document register, per document (median)", "-", bench::median(perDocumentMs), "ms"});
     return 0;
 }

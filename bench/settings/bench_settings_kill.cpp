@@ -1,3 +1,4 @@
+#include "bench/BenchFigure.h"
 #include "SettingsKillRound.h"
 
 #include "settings/FirmSettings.h"
@@ -194,5 +195,7 @@ int main(int argc, char *argv[])
                 "files found torn or of another round: 0\nstale temporary files removed at the next start: %d\n"
                 "program starts on the files: %d\nrounds written: %d\n",
                 kills, interruptedRuns, newContent, leftovers, programStarts, next);
+    // Any torn file ended the run above with a failure; a finished run found none.
+    bench::printFigure({"settings files torn in " + std::to_string(kills) + " kills of the writer", "0", 0, ""});
     return 0;
 }

@@ -1,6 +1,10 @@
 // Not a test: run by hand, it prints the time and the peak memory of importing, through the real
 // LibreOffice, a sheet that holds one code in A1 and a stray mark far down and right, so almost
-// every cell of its used area is empty. Usage: bench_farsheet [rows, default 200000] [columns, default 200]
+// every cell of its used area is empty. Beside it LibreOffice converts the same sheet to CSV
+// (soffice --convert-to, a process of its own, its profile made by one conversion before).
+// Usage: bench_farsheet [rows, default 200000] [columns, default 200]
+#include "SofficeConvert.h"
+#include "bench/BenchFigure.h"
 #include "platform/Automation.h"
 #include "support/OfficeFixture.h"
 #include "support/TestFiles.h"
@@ -61,5 +65,13 @@ int main(int argc, char *argv[])
     std::printf("sheet %d x %d (%lld cells), last used cell filled: %.2f s, peak memory %ld MB (%ld MB before the import)%s\n",
                 sheet.rows, sheet.columns, qint64(sheet.rows) * sheet.columns, ms / 1000.0, peakRssMb(), before,
                 right ? "" : "  WRONG CONTENT");
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    sofficeConvertSeconds(flat, QStringLiteral("csv"), profile, dir.filePath(QStringLiteral("warm")));
+    const double peer = sofficeConvertSeconds(flat, QStringLiteral("csv"), profile, dir.filePath(QStringLiteral("peer")));
+    std::printf("LibreOffice converting the same sheet (soffice --convert-to csv): %.2f s\n", peer);
+    bench::printFigure({"far-marked sheet " + std::to_string(rows) + " x " + std::to_string(columns) + " import", "-",
+                        right ? ms / 1000.0 : -1, "s", "soffice --convert-to csv", peer});
+    bench::printFigure({"far-marked sheet import, peak memory of the program", "-", right ? double(peakRssMb()) : -1,
+                        "MB"});
     return right ? 0 : 1;
 }

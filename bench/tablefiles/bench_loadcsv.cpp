@@ -1,7 +1,13 @@
 // Loads a generated 100,000-line CSV file in the system code page into the query grid shown
 // in a window, and reports how long it took and the longest stretch without an event-loop pass.
+// Beside it LibreOffice opens the same file: a separate soffice reads it with the CSV filter
+// (";", Windows-1251) and writes it out again as CSV, its start with an already used profile
+// included (the profile is made by one conversion before).
 //
 //   bench_loadcsv [lines]      (QT_QPA_PLATFORM=offscreen for no display)
+
+#include "SofficeConvert.h"
+#include "bench/BenchFigure.h"
 
 #include "platform/CodePage.h"
 #include "shell/QueryTableOps.h"
@@ -20,7 +26,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <ctime>
 
 namespace {
@@ -137,6 +145,7 @@ int main(int argc, char **argv)
     LanguageTable lng;
     lng.load(QStringLiteral("uk"));
     int failures = 0;
+    std::vector<double> seconds;
     for (int round = 1; round <= 3; ++round) {
         QElapsedTimer total;
         ui.start();
@@ -157,7 +166,17 @@ int main(int argc, char **argv)
                     (long long)ui.maxGapCpuMs());
         if (grid.rowCount() != lines)
             ++failures;
+        seconds.push_back(grid.rowCount() == lines ? ms / 1000.0 : -1);
     }
+    std::sort(seconds.begin(), seconds.end());
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    const QString filter = QStringLiteral("CSV:59,34,34,1");
+    const QString outFormat = QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,34,1");
+    sofficeConvertSeconds(fileName, outFormat, profile, dir.filePath(QStringLiteral("warm")), filter);
+    const double peer = sofficeConvertSeconds(fileName, outFormat, profile, dir.filePath(QStringLiteral("peer")), filter);
+    std::printf("LibreOffice opening the same file (soffice --convert-to csv): %.2f s\n", peer);
+    bench::printFigure({"CSV load, " + std::to_string(lines) + " lines into the grid (median of 3)", "-",
+                        failures ? -1 : seconds.at(1), "s", "soffice opening it (--convert-to csv)", peer});
 
     QElapsedTimer build;
     ui.start();

@@ -2,6 +2,7 @@
 // thread is kept from its event loop while a 10,000 x 8 sheet is imported through the real
 // LibreOffice and shown in the data-area preview. Goal: no stall over 100 ms.
 // Usage: bench_preview [rows, default 10000]
+#include "bench/BenchFigure.h"
 #include "SofficeConvert.h"
 #include "platform/Automation.h"
 #include "settings/SessionContext.h"
@@ -61,6 +62,14 @@ public:
         if (!m_phase.isEmpty())
             m_total[m_phase] = (m_clock.nsecsElapsed() - m_started[m_phase]) / 1e6;
         m_phase.clear();
+    }
+
+    double worstStall() const
+    {
+        double worst = 0;
+        for (const double w : m_worst)
+            worst = qMax(worst, w);
+        return worst;
     }
 
     void print() const
@@ -203,6 +212,9 @@ int main(int argc, char *argv[])
         std::printf("import %s, %d x %d, %d rows taken into the query grid (preview steps include %d ms idle):\n",
                     qPrintable(format), cells.rows, cells.columns, taken, settle);
         meter.print();
+        // No program does the same steps, so there is no peer.
+        bench::printFigure({"preview of the " + format.toStdString() + " sheet, longest stall", "<= 100 ms",
+                            meter.worstStall(), "ms"});
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 // Not a test: run by hand, it prints timings of the spreadsheet import and export through the
-// real LibreOffice (10,000 rows). Usage: bench_spreadsheets [per-cell rows, default 1000]
+// real LibreOffice (10,000 rows), each beside LibreOffice's own conversion of the same file
+// (soffice --convert-to, a process of its own with an already used profile).
+// Usage: bench_spreadsheets [per-cell rows, default 1000]
 #include "SofficeConvert.h"
+#include "bench/BenchFigure.h"
 #include "platform/Automation.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/SpreadsheetImport.h"
@@ -88,9 +91,14 @@ int main(int argc, char *argv[])
         const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, dir.filePath(QStringLiteral("scratch")), lng);
         const double bulk = t.elapsed() / 1000.0;
         const double perCell = perCellSeconds(file, perCellRows);
-        std::printf("import %s %d x %d: bulk %.2f s; per cell %.2f s for %d rows (%.1f s for all %d rows at that rate)\n",
+        const double peer = sofficeConvertSeconds(file, QStringLiteral("csv"), dir.filePath(QStringLiteral("profile")),
+                                                  dir.filePath(QStringLiteral("peer")));
+        std::printf("import %s %d x %d: bulk %.2f s; per cell %.2f s for %d rows (%.1f s for all %d rows at that rate); "
+                    "soffice --convert-to csv %.2f s\n",
                     qPrintable(format), sheet.rows, sheet.columns, bulk, perCell, perCellRows,
-                    perCell * rows / perCellRows, rows);
+                    perCell * rows / perCellRows, rows, peer);
+        bench::printFigure({"spreadsheet import, " + format.toStdString() + " 10,000 x 8", "-", bulk, "s",
+                            "soffice --convert-to csv", peer});
     }
 
     StringGridModel grid({QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("№ свідоцтва"),
@@ -101,6 +109,7 @@ int main(int argc, char *argv[])
                      QStringLiteral("01.02.2016"), QStringLiteral("31.12.2016")});
     grid.appendRows(data);
     const QList<int> widths(5, 80);
+    QList<std::pair<const char *, double>> exports;
     const struct { const char *name; ExportFormat format; } formats[] = {
         {"csv", ExportFormat::CsvSemicolon}, {"ods", ExportFormat::Ods}, {"xlsx", ExportFormat::Xlsx}, {"xls", ExportFormat::Xls}};
     for (const auto &f : formats) {
@@ -113,7 +122,21 @@ int main(int argc, char *argv[])
             SaveCSV(table, target, QStringLiteral(";"), lng);
         else
             SaveSpreadsheet(table, target, f.format, false, dir.filePath(QStringLiteral("scratch")), lng);
-        std::printf("export %d rows %s: %.2f s\n", rows, f.name, t.elapsed() / 1000.0);
+        exports.append({f.name, t.elapsed() / 1000.0});
+        std::printf("export %d rows %s: %.2f s\n", rows, f.name, exports.last().second);
+    }
+    // The peer writes the same rows: from the program's own CSV export, or for CSV from its ODS.
+    // That CSV is in the system code page, Windows-1251 here (character set 34 of the CSV filter).
+    for (const auto &[name, seconds] : exports) {
+        const QString format = QString::fromLatin1(name);
+        const bool csv = format == QLatin1String("csv");
+        const QString source = dir.filePath(csv ? QStringLiteral("export.ods") : QStringLiteral("export.csv"));
+        const QString filterFormat = csv ? QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,34,1") : format;
+        const double peer = sofficeConvertSeconds(source, filterFormat, dir.filePath(QStringLiteral("profile")),
+                                                  dir.filePath(QStringLiteral("peer")),
+                                                  csv ? QString() : QStringLiteral("CSV:59,34,34,1"));
+        bench::printFigure({"spreadsheet export, " + std::string(name) + " 10,000 rows", "-", seconds, "s",
+                            "soffice --convert-to " + std::string(name), peer});
     }
     return 0;
 }

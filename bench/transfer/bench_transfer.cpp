@@ -2,6 +2,7 @@
 // Prints, per run, the time of BuildQueryTable, CreateQueryDocument and RegisterQueryInDatabase
 // against a real stand-in process, their sum and the cost per row. The stand-in's start and
 // exit and every designed wait are outside the measured spans.
+#include "bench/BenchFigure.h"
 #include "SandboxRun.h"
 #include "support/FirebirdFixture.h"
 #include "medoc/MedocDatabase.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
                       QStringLiteral("%1").arg(200000000 + i), QStringLiteral("01.02.2016"), QString()});
     grid.appendRows(cells);
 
+    std::vector<double> totalMs;
     for (int run = 0; run < runs; ++run) {
         SandboxRun sandbox;
         if (!sandbox.install() || !sandbox.start() || !sandbox.waitForServer()) {
@@ -73,8 +75,12 @@ int main(int argc, char *argv[])
         RegisterQueryInDatabase(db, c, orgId, exchangeId, lng, ui);
         const qint64 registerNs = t.nsecsElapsed();
         const double total = (buildNs + documentNs + registerNs) / 1e6;
+        totalMs.push_back(total);
         std::printf("run %d: %d rows  table %.1f ms  document %.1f ms  journal %.1f ms  total %.1f ms  (%.3f ms/row)\n",
                     run + 1, rows, buildNs / 1e6, documentNs / 1e6, registerNs / 1e6, total, total / rows);
     }
+    // No other program writes a query into M.E.Doc here, so there is no peer.
+    bench::printFigure({"transfer of " + std::to_string(rows) + " rows, table + document + journal (median)", "-",
+                        bench::median(totalMs), "ms"});
     return 0;
 }

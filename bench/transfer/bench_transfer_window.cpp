@@ -4,6 +4,7 @@
 // for M.E.Doc to be closed, enters the query into the journal and starts M.E.Doc again. The
 // bench plays a user who closes M.E.Doc the moment the program asks; every designed wait of the
 // program is really waited. Goal: at most 5 s per transfer.
+#include "bench/BenchFigure.h"
 #include "SandboxRun.h"
 #include "core/CodeCheck.h"
 #include "shell/AppContext.h"
@@ -144,5 +145,8 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
     std::printf("worst %.2f s (goal <= 5 s)\n", worst / 1000.0);
+    // M.E.Doc's own query entry cannot be timed here, so there is no peer.
+    bench::printFigure({"transfer of 10 rows through the window, worst of " + std::to_string(runs), "<= 5 s",
+                        worst / 1000.0, "s"});
     return 0;
 }

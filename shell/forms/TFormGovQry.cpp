@@ -34,6 +34,7 @@
 #include "ui/Interaction.h"
 #include "ui/QtTranslations.h"
 #include "ui/WindowSearch.h"
+#include "ui/forms/StandardIcons.h"
 #include "ui_TFormGovQry.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("Запит по контрагентам");
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kDefaultColumnWidth = 80;
+constexpr int kFormShowLatestMs = 500;
 
 QList<int> columnWidths(const QTableView *view)
 {
@@ -103,7 +105,6 @@ void TFormGovQry::buildUi()
     ui->setupUi(this);
 
     // The pictures come from the style: this build carries no images of its own.
-    QStyle *st = style();
     const QList<QStyle::StandardPixmap> pictures = {
         QStyle::SP_FileDialogContentsView, QStyle::SP_DirHomeIcon,  QStyle::SP_MessageBoxInformation,
         QStyle::SP_DriveNetIcon,           QStyle::SP_ComputerIcon, QStyle::SP_DirLinkIcon,
@@ -111,7 +112,7 @@ void TFormGovQry::buildUi()
     const QList<QToolButton *> images = {ui->Image1, ui->Image2, ui->Image3, ui->Image4,
                                          ui->Image5, ui->Image6, ui->Image7};
     for (int number = 1; number <= int(images.size()); ++number) {
-        images[number - 1]->setIcon(st->standardIcon(pictures.at(number - 1)));
+        images[number - 1]->setIcon(cachedStandardIcon(pictures.at(number - 1)));
         connect(images[number - 1], &QToolButton::clicked, this,
                 [this, number] { reporting([&] { imageClick(number); }); });
     }
@@ -122,7 +123,7 @@ void TFormGovQry::buildUi()
         {ui->SpeedButton1, QStyle::SP_ArrowRight},             {ui->SBSinc1C, QStyle::SP_BrowserReload},
         {ui->SpeedButton5, QStyle::SP_DialogSaveButton}};
     for (const auto &[button, picture] : icons)
-        button->setIcon(st->standardIcon(picture));
+        button->setIcon(cachedStandardIcon(picture));
 
     // Every handler runs through reporting(): its failure is shown here and never leaves
     // through Qt's event delivery.
@@ -280,8 +281,31 @@ void TFormGovQry::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    // Runs once the message loop is going, so that terminating the program works from here.
-    QTimer::singleShot(0, this, [this] { reporting([this] { FormShow(); }); });
+    // Runs once the message loop is going, so that terminating the program works from here, and
+    // once the window has been drawn: its checks and the settings written (synced to disk) need
+    // not keep the window blank. A window the desktop never exposes (started minimized) gets
+    // it after a moment all the same.
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+    QTimer::singleShot(kFormShowLatestMs, this, &TFormGovQry::startFormShow);
+}
+
+bool TFormGovQry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // The expose paints the window when this filter has let it through.
+        QTimer::singleShot(0, this, &TFormGovQry::startFormShow);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormGovQry::startFormShow()
+{
+    if (m_formShowStarted)
+        return;
+    m_formShowStarted = true;
+    reporting([this] { FormShow(); });
 }
 
 MedocLink TFormGovQry::medocLink()
@@ -495,6 +519,8 @@ void TFormGovQry::SpeedButton8Click()
 
 void TFormGovQry::SpeedButton4Click()
 {
+    // The office starts while the user looks for the file; a CSV or a cancel leaves it idle.
+    StartSpreadsheetImportEarly();
     const QString fileName = chooseFileOfKind(
         m_ctx.ProgramFolder, Keys::tableFileFolder, *m_ctx.ui, m_ctx.lang, QString(),
         QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"), this);

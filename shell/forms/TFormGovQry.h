@@ -63,10 +63,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;  // FormCloseQuery
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void FormShow();
+    void startFormShow();
     void FormDestroy();
     void AutomaticRun();
     void LoadFirmSettings(const QString &firmName);
@@ -83,6 +85,7 @@ private:
     AppContext &m_ctx;
     QStringList m_parameters;
     bool m_shown = false;
+    bool m_formShowStarted = false;
     bool m_terminated = false;
     bool m_stateWritten = false;
     std::function<void()> m_showSettingsWindow;

@@ -3,15 +3,26 @@
 #include <QFileDialog>
 
 TFormSaveSG::TFormSaveSG(QWidget *dialogParent)
+    : m_dialogParent(dialogParent)
 {
     setObjectName(QStringLiteral("FormSaveSG"));
-    SaveDialog1 = new QFileDialog(dialogParent);
+}
+
+QFileDialog *TFormSaveSG::saveDialog1()
+{
+    // Made on first use: building a file dialog asks the icon theme for a dozen pictures, which
+    // the program's start should not wait for. It then lives for the run, so the folder it last
+    // showed carries over.
+    if (SaveDialog1)
+        return SaveDialog1;
+    SaveDialog1 = new QFileDialog(m_dialogParent);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     // An existing file is replaced without a question; no extension is added by the dialog.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog, true);
+    return SaveDialog1;
 }
 
 std::optional<SaveChoice> TFormSaveSG::execute(const QList<ExportEntry> &entries, const QString &startFolder)
@@ -19,6 +30,7 @@ std::optional<SaveChoice> TFormSaveSG::execute(const QList<ExportEntry> &entries
     QStringList filters;
     for (const ExportEntry &e : entries)
         filters.append(QStringLiteral("%1 (%2)").arg(e.title, e.pattern));
+    saveDialog1();
     SaveDialog1->setNameFilters(filters);
     for (const ExportEntry &e : entries)
         if (e.title == m_lastEntryTitle)

@@ -19,8 +19,11 @@ public:
     std::optional<SaveChoice> execute(const QList<ExportEntry> &entries, const QString &startFolder);
     SaveDialog saveDialog();
 
-    QFileDialog *SaveDialog1 = nullptr;
+    // The dialog, made on first use (a child of the window given at construction).
+    QFileDialog *saveDialog1();
 
 private:
+    QWidget *m_dialogParent;
+    QFileDialog *SaveDialog1 = nullptr;
     QString m_lastEntryTitle;
 };

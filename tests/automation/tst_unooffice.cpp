@@ -3,9 +3,11 @@
 #include "platform/Automation.h"
 #include "platform/AutomationUno.h"
 #include "platform/TamblinError.h"
+#include "support/OfficeFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +150,30 @@ private slots:
         Automation::endApplications();
         QCOMPARE(AutomationUno::officeProcessId(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 15000);
+    }
+
+    void anOfficeStartedEarlyEndsWithTheProgram_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("the office is up") << QStringLiteral("up");
+        QTest::newRow("the office is still starting") << QStringLiteral("starting");
+    }
+
+    void anOfficeStartedEarlyEndsWithTheProgram()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QProcess program;
+        program.start(QStringLiteral(TAMBLIN_OFFICE_EARLY_CHILD), {mode, scratch.path()});
+        QVERIFY2(program.waitForFinished(180000), "the program did not end within 180 s");
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 program.readAllStandardError().constData());
+        const qint64 office = program.readAllStandardOutput().trimmed().toLongLong();
+        QVERIFY(office > 0);
+        // Nothing of the program is left running once it has ended.
+        QTRY_VERIFY2_WITH_TIMEOUT(processGone(office) && ProcessesNaming(scratch.path()).isEmpty(),
+                                  "an office outlived the program that started it", 15000);
     }
 
     void aMissingOfficeIsNoServer()

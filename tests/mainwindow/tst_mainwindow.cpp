@@ -35,6 +35,24 @@
 #include <algorithm>
 
 // The main window in a program folder of its own, with the test's Interaction.
+// Whether a button was disabled before or after the first paint of its window.
+class PaintOrder : public QObject
+{
+public:
+    bool painted = false;
+    bool disabledBeforePaint = false;
+    bool disabledAfterPaint = false;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled())
+            (painted ? disabledAfterPaint : disabledBeforePaint) = true;
+        return false;
+    }
+};
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -288,6 +306,22 @@ private slots:
         QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("cb1"))->currentIndex(), -1);
         QVERIFY(m_ctx.Connect.EDRPOU.isEmpty());
         QVERIFY(m_ctx.Connect.AutoCloseMedoc);
+    }
+
+    void startWorkComesAfterTheFirstPaint()
+    {
+        // FormShow's work (here: the 1C button disabled, the handle written) waits until the
+        // window has been drawn once, so it never keeps the window blank.
+        auto w = makeWindow();
+        auto *sbSinc1C = w->findChild<QToolButton *>(QStringLiteral("SBSinc1C"));
+        QVERIFY(sbSinc1C);
+        PaintOrder order;
+        w->installEventFilter(&order);
+        sbSinc1C->installEventFilter(&order);
+        w->show();
+        QTRY_VERIFY(order.disabledAfterPaint || order.disabledBeforePaint);
+        QVERIFY(!order.disabledBeforePaint);
+        QTRY_VERIFY(settings().readInteger(QStringLiteral("FormGovQry"), QStringLiteral("AppHandle"), 0) != 0);
     }
 
     void exitQuestion()

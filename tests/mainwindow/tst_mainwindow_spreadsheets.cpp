@@ -1,14 +1,17 @@
 // The main window's spreadsheet load dispatch and the certificates tab's save button, with the
 // real LibreOffice.
 #include "platform/Automation.h"
+#include "platform/AutomationUno.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
 #include "support/FakeInteraction.h"
 #include "support/OfficeFixture.h"
+#include "support/RequireChild.h"
 #include "tablefiles/SpreadsheetImport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -74,6 +77,31 @@ private slots:
         m_window->loadFile(m_ods);
         QCOMPARE(previews, 2);
         QCOMPARE(m_window->queryGrid().rowCount(), 2);
+        QVERIFY(m_ui.dialogs.isEmpty());
+    }
+
+    void theOfficeStartsWhileTheFileIsChosen()
+    {
+        Automation::endApplications();
+        const QString profile = m_dir.filePath(QStringLiteral("scratch/LibreOffice"));
+        int previews = 0;
+        m_window->setSpreadsheetPreview([&](const SheetCells &, QList<QueryRow> &) { ++previews; return false; });
+        QList<qint64> whileChoosing;
+        m_ui.onFileChoice = [&] {
+            if (QTest::qWaitFor([&] { return !ProcessesNaming(profile).isEmpty(); }, 10000))
+                whileChoosing = ProcessesNaming(profile);
+        };
+        const auto onFileChoiceDone = qScopeGuard([this] { m_ui.onFileChoice = nullptr; });
+        auto *open = requireChild<QToolButton>(m_window.get(), "SpeedButton4");
+
+        // A cancelled choice: the office started for it stays for the next one.
+        open->click();
+        QCOMPARE(whileChoosing.size(), 1);
+        QCOMPARE(previews, 0);
+        m_ui.fileChoices.enqueue(m_ods);
+        open->click();
+        QCOMPARE(previews, 1);
+        QCOMPARE(ProcessesNaming(profile), QList<qint64>{AutomationUno::officeProcessId()});
         QVERIFY(m_ui.dialogs.isEmpty());
     }
 

@@ -44,5 +44,7 @@ QString FakeInteraction::chooseFileToOpen(const QString &caption, const QString 
                                           const QString &startFolder)
 {
     fileRequests.append({caption, filter, startFolder});
+    if (onFileChoice)
+        onFileChoice();
     return fileChoices.isEmpty() ? QString() : fileChoices.dequeue();
 }

@@ -64,4 +64,5 @@ public:
     bool cancel = false;
     std::function<void(int)> onSleep;      // lets a test change the world during a wait
     std::function<void()> onDialog;        // runs when a dialog is shown
+    std::function<void()> onFileChoice;    // runs while a file choice is open
 };

@@ -186,3 +186,32 @@ QByteArray SheetWithFarMark(int rows, int columns, const QString &first, const Q
         + "</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet></office:body>"
           "</office:document>\n";
 }
+
+QList<qint64> ProcessesNaming(const QString &folder)
+{
+    QList<qint64> found;
+#ifdef Q_OS_LINUX
+    const QByteArray name = QDir::cleanPath(folder).toLocal8Bit();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(name))
+            continue;
+        // A process that has ended but was not yet reaped runs no more.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0 || text.mid(close + 2, 1) != "Z")
+            found.append(pid);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+    return found;
+}

@@ -24,3 +24,7 @@ bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QB
 // `first` in A1, `last` in the last cell and nothing between: repeated rows and cells keep the
 // file a few hundred bytes however far the used area runs. rows >= 3, columns >= 2.
 QByteArray SheetWithFarMark(int rows, int columns, const QString &first, const QString &last);
+
+// Running processes whose command line names the folder: an office whose profile lies in it.
+// Linux only (read from /proc); empty elsewhere.
+QList<qint64> ProcessesNaming(const QString &folder);

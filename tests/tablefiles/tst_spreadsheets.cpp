@@ -1,12 +1,14 @@
 // Spreadsheet import and export through the real LibreOffice; the fixtures are made here from
 // CSV text by LibreOffice itself.
 #include "platform/Automation.h"
+#include "platform/AutomationUno.h"
 #include "platform/CodePage.h"
 #include "platform/TamblinError.h"
 #include "settings/DialogFolders.h"
 #include "settings/IniFile.h"
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
+#include "support/EnvGuard.h"
 #include "support/FakeInteraction.h"
 #include "support/OfficeFixture.h"
 #include "support/RequireService.h"
@@ -621,6 +623,84 @@ private slots:
         QCOMPARE(ui.dialogs.at(1).text, QStringLiteral("Потрібна установка LibreOffice"));
         QCOMPARE(ui.dialogs.at(1).buttons, buttonBit(DialogButton::OK));
         QCOMPARE(grid.rowCount(), 0);
+    }
+
+    void anOfficeStartedEarlyIsTheOneTheImportUses()
+    {
+        const QString file = fixture(QStringLiteral("early"), QStringLiteral("00123456;Київ\n"), QStringLiteral("ods"),
+                                     QStringLiteral("1/2/2/2"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        Automation::endApplications();
+        const QString profile = path(QStringLiteral("scratch/LibreOffice"));
+        QVERIFY(ProcessesNaming(profile).isEmpty());
+        StartSpreadsheetImportEarly();
+        // The start goes on without the caller: the office runs before anything asks for it.
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesNaming(profile).isEmpty(), 10000);
+
+        const auto firstRows = [](const SheetCells &sheet, QList<QueryRow> &rows) {
+            rows = TakeDataArea(sheet, 1, sheet.rows, 1);
+            return true;
+        };
+        for (int choice = 1; choice <= 2; ++choice) {
+            StringGridModel grid({});
+            QList<QueryRow> loaded;
+            SheetCells cells;
+            FakeInteraction ui;
+            LoadODS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui, firstRows);
+            QVERIFY(ui.dialogs.isEmpty());
+            QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
+            // One office for the session: the import took the one started early, and a second
+            // dialog opened while it runs starts no other.
+            QCOMPARE(ProcessesNaming(profile), QList<qint64>{AutomationUno::officeProcessId()});
+            StartSpreadsheetImportEarly();
+        }
+    }
+
+    void aFailedEarlyStartIsReportedByTheImport_data()
+    {
+        QTest::addColumn<QByteArray>("office");   // the office program's script; empty: none there
+        QTest::newRow("no office program") << QByteArray();
+        QTest::newRow("the office ends while it starts") << QByteArray("#!/bin/sh\nsleep 1\nexit 3\n");
+    }
+
+    void aFailedEarlyStartIsReportedByTheImport()
+    {
+        QFETCH(QByteArray, office);
+        const QString file = fixture(QStringLiteral("later"), QStringLiteral("87654321;Львів\n"), QStringLiteral("ods"),
+                                     QStringLiteral("1/2/2/2"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        QString program = path(QStringLiteral("missing/soffice.bin"));
+        if (!office.isEmpty()) {
+            program = path(QStringLiteral("failing-soffice"));
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly) && script.write(office) == office.size());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        Automation::endApplications();
+        StringGridModel grid({});
+        grid.appendRows({{"1", "2", "3", "4", "5"}});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        FakeInteraction ui;
+        bool previewShown = false;
+        {
+            EnvGuard soffice("TAMBLIN_SOFFICE");
+            qputenv("TAMBLIN_SOFFICE", program.toLocal8Bit());
+            StartSpreadsheetImportEarly();
+            LoadODS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                    [&](const SheetCells &, QList<QueryRow> &) { return previewShown = true; });
+        }
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs.at(0).text, QStringLiteral("Потрібна установка LibreOffice"));
+        QVERIFY(!previewShown);
+        QCOMPARE(grid.rowCount(), 1);
+
+        // The failure is told once; the next import starts the office afresh.
+        LoadODS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                [&](const SheetCells &, QList<QueryRow> &) { return previewShown = true; });
+        QVERIFY(previewShown);
+        QCOMPARE(ui.dialogs.size(), 1);
     }
 
     void previewAcceptsCancelsAndRemembers()

@@ -90,6 +90,9 @@ private slots:
         QVERIFY(m_dialog->findChild<QLabel *>("Label1"));
         QVERIFY(m_dialog->findChild<QTimer *>("Timer1"));
         QCOMPARE(m_dialog->findChild<QTimer *>("Timer1")->interval(), 10);
+        // The pictures come with the first message.
+        answerWhenShown(m_dialog, DialogButton::OK);
+        m_dialog->ShowMyDialog("a", "b", DialogKind::Information, buttonBit(DialogButton::OK), m_main);
         for (const char *name : kButtonNames) {
             QPushButton *b = button(name);
             QVERIFY2(b, name);

@@ -2,6 +2,7 @@
 
 #include "ui/DateMask.h"
 #include "ui/LanguageTable.h"
+#include "ui/forms/StandardIcons.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -16,7 +17,7 @@
 TDateEdit::TDateEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    m_calendar = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+    m_calendar = addAction(cachedStandardIcon(QStyle::SP_FileDialogDetailedView),
                            QLineEdit::TrailingPosition);
     connect(m_calendar, &QAction::triggered, this, &TDateEdit::openCalendar);
     connect(this, &QLineEdit::textChanged, this, [this] { CheckDateMask(); });

@@ -66,9 +66,6 @@ TFormMarquee::TFormMarquee(QWidget *mainWindow, const LanguageTable *lang)
     m_label1->setMargin(0);
     m_label1->setIndent(0);
 
-    for (const QImage &image : animationFrames())
-        m_imageList1.append(QPixmap::fromImage(image));
-
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(10);
     connect(m_timer1, &QTimer::timeout, this, &TFormMarquee::Timer1Timer);
@@ -97,7 +94,17 @@ const QList<QImage> &TFormMarquee::animationFrames()
 void TFormMarquee::FormCreate()
 {
     m_frame = 0;
-    m_image1->setPixmap(m_imageList1.at(m_frame));
+    // The other frames are drawn when the indicator is first needed, not while the program starts.
+    m_image1->setPixmap(QPixmap::fromImage(drawFrame(m_frame)));
+}
+
+const QPixmap &TFormMarquee::framePixmap(int frame)
+{
+    if (m_imageList1.isEmpty()) {
+        for (const QImage &image : animationFrames())
+            m_imageList1.append(QPixmap::fromImage(image));
+    }
+    return m_imageList1.at(frame);
 }
 
 void TFormMarquee::ShowMarquee(const QString &text)
@@ -128,6 +135,7 @@ void TFormMarquee::FormShow()
 {
     setWindowTitle(m_lang ? m_lang->lngMessage : QString());
     m_label1->setText(m_text);
+    framePixmap(m_frame);
 
     const QFontMetricsF fm(m_label1->font());
     const int textWidth = qCeil(fm.horizontalAdvance(m_text));
@@ -164,7 +172,7 @@ void TFormMarquee::Timer2Timer()
     // No extra event pumping here: the timer only fires from an event loop pass, which is
     // already delivering the other pending events.
     m_frame = (m_frame + 1) % FrameCount;
-    m_image1->setPixmap(m_imageList1.at(m_frame));
+    m_image1->setPixmap(framePixmap(m_frame));
 }
 
 void TFormMarquee::FormClose()

@@ -48,13 +48,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    const QPixmap &framePixmap(int frame);
+
     QPointer<QWidget> m_mainWindow;
     const LanguageTable *m_lang = nullptr;
     QLabel *m_image1;
     QLabel *m_label1;
     QTimer *m_timer1;
     QTimer *m_timer2;
-    QList<QPixmap> m_imageList1;
+    QList<QPixmap> m_imageList1;  // empty until the indicator is first shown or stepped
     QString m_text;
     int m_frame = 0;
     bool m_cancelRequested = false;

@@ -1,6 +1,7 @@
 #include "TFormMyDialog.h"
 
 #include "ui/LanguageTable.h"
+#include "ui/forms/StandardIcons.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -135,8 +136,6 @@ TFormMyDialog::TFormMyDialog(const LanguageTable &lang, QWidget *parent)
     setSizeGripEnabled(false);
     setFixedSize(DialogLayout::MinWidth, DialogLayout::MinHeight);
 
-    m_imageList1 = dialogIcons();
-
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(0, 0, DialogLayout::IconSize, DialogLayout::IconSize);
     m_image1->setAlignment(Qt::AlignCenter);
@@ -157,11 +156,6 @@ TFormMyDialog::TFormMyDialog(const LanguageTable &lang, QWidget *parent)
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
         button->setDefault(false);
-        QIcon picture = style()->standardIcon(info.picture, nullptr, button);
-        if (picture.isNull())
-            picture = drawnButtonPicture(static_cast<DialogButton>(m_buttons.size()));
-        if (!picture.isNull())
-            button->setIcon(picture);
         button->setIconSize(QSize(16, 16));
         button->setFixedSize(DialogLayout::ButtonWidth, DialogLayout::ButtonHeight);
         button->hide();
@@ -176,12 +170,25 @@ TFormMyDialog::TFormMyDialog(const LanguageTable &lang, QWidget *parent)
 
 QList<QIcon> TFormMyDialog::dialogIcons()
 {
-    QStyle *s = QApplication::style();
-    return {s->standardIcon(QStyle::SP_MessageBoxWarning),
-            s->standardIcon(QStyle::SP_MessageBoxCritical),
-            s->standardIcon(QStyle::SP_MessageBoxInformation),
-            s->standardIcon(QStyle::SP_MessageBoxQuestion),
+    return {cachedStandardIcon(QStyle::SP_MessageBoxWarning), cachedStandardIcon(QStyle::SP_MessageBoxCritical),
+            cachedStandardIcon(QStyle::SP_MessageBoxInformation), cachedStandardIcon(QStyle::SP_MessageBoxQuestion),
             starIcon()};
+}
+
+void TFormMyDialog::ensurePictures()
+{
+    // Asked of the style with the first message, not while the program starts: the dialog is
+    // created at start-up but seldom needed before the main window is on the screen.
+    if (!m_imageList1.isEmpty())
+        return;
+    m_imageList1 = dialogIcons();
+    for (int b = 0; b < m_buttons.size(); ++b) {
+        QIcon picture = cachedStandardIcon(kButtons[b].picture);
+        if (picture.isNull())
+            picture = drawnButtonPicture(static_cast<DialogButton>(b));
+        if (!picture.isNull())
+            m_buttons[b]->setIcon(picture);
+    }
 }
 
 DialogButton TFormMyDialog::ShowMyDialog(const QString &caption, const QString &text,
@@ -206,6 +213,7 @@ DialogButton TFormMyDialog::ShowMyDialog(const QString &caption, const QString &
 
 void TFormMyDialog::layOut()
 {
+    ensurePictures();
     setWindowTitle(m_caption);
     if (m_kind >= DialogKind::Warning && m_kind <= DialogKind::Custom)
         m_image1->setPixmap(m_imageList1.at(int(m_kind)).pixmap(DialogLayout::IconSize,
@@ -253,6 +261,7 @@ void TFormMyDialog::FormShow()
 
 void TFormMyDialog::showEvent(QShowEvent *event)
 {
+    ensurePictures();
     QDialog::showEvent(event);
     FormShow();
 }

@@ -45,13 +45,14 @@ protected:
 
 private:
     void layOut();
+    void ensurePictures();
 
     const LanguageTable &m_lang;
     QLabel *m_image1;
     QLabel *m_label1;
     QTimer *m_timer1;
     QList<QPushButton *> m_buttons;  // in DialogButton order
-    QList<QIcon> m_imageList1;
+    QList<QIcon> m_imageList1;  // empty until the first message
 
     QString m_caption;
     QString m_text;
