@@ -23,7 +23,7 @@ namespace {
 // worker makes is bounded by the automation layer (a silent application is ended and the call
 // fails naming what it waited for).
 template<typename Result>
-Result whilePumping(const std::function<Result()> &work, Interaction &ui)
+Result whilePumping(const std::function<Result()> &work, const QString &busyText, Interaction &ui)
 {
     Result result{};
     std::exception_ptr failure;
@@ -36,7 +36,7 @@ Result whilePumping(const std::function<Result()> &work, Interaction &ui)
     }));
     // Esc on the busy indicator gives the application's pending call up (COM calls; the worker
     // then ends with that failure), as the other waits on another program do.
-    ui.showMarquee(lng.lngLoadFromFile);
+    ui.showMarquee(busyText);
     const auto hide = qScopeGuard([&ui] { ui.hideMarquee(); });
     worker->start();
     bool gaveUp = false;
@@ -61,7 +61,8 @@ void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &l
 {
     ui.processEvents();
     sheetCells = SheetCells();
-    sheetCells = whilePumping<SheetCells>([&] { return ReadSheetCells(app, fileName, scratchFolder, lng); }, ui);
+    sheetCells = whilePumping<SheetCells>([&] { return ReadSheetCells(app, fileName, scratchFolder, lng); },
+                                           lng.lngLoadFromFile, ui);
     QList<QueryRow> rows;
     if (!preview || !preview(sheetCells, rows))
         return;
@@ -70,9 +71,9 @@ void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &l
 }
 
 // Whether LibreOffice answers; an office started early is waited for here, with the window alive.
-bool libreOfficeAnswers(Interaction &ui)
+bool libreOfficeAnswers(const LanguageTable &lng, Interaction &ui)
 {
-    return whilePumping<bool>([] { return IsLibreOfficeInstalled(); }, ui);
+    return whilePumping<bool>([] { return IsLibreOfficeInstalled(); }, lng.lngLoadFromFile, ui);
 }
 
 }
@@ -92,7 +93,7 @@ void LoadXLS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
     const auto done = qScopeGuard([] { importing = false; });
     SpreadsheetApp app = SpreadsheetApp::Excel;
     if (!IsExcelInstalled()) {
-        if (!libreOfficeAnswers(ui)) {
+        if (!libreOfficeAnswers(lng, ui)) {
             ui.showMyDialog(lng.lngWarning, lng.lngNeedExcel, DialogKind::Confirmation,
                             buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
             return;
@@ -110,7 +111,7 @@ void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
         return;
     importing = true;
     const auto done = qScopeGuard([] { importing = false; });
-    if (!libreOfficeAnswers(ui)) {
+    if (!libreOfficeAnswers(lng, ui)) {
         ui.showMyDialog(lng.lngWarning, lng.lngNeedLibreOffice, DialogKind::Confirmation,
                         buttonBit(DialogButton::OK));
         return;
