@@ -218,8 +218,13 @@ void TestMedocRegister::headerFieldsPerTypeAndDirection()
     QCOMPARE(names.mid(0, 3), (QStringList{"selectfirm", "SeekOrg", "GetPrimaryDocs"}));
     const qsizetype reg = names.indexOf(QStringLiteral("GetPrimaryReestr"));
     QVERIFY(reg > 0);
-    QCOMPARE(calls.at(reg).value("args").toArray(),
-             (QJsonArray{type, outgoing ? 1 : 2, QStringLiteral("2016-03-01"), QStringLiteral("2016-03-31")}));
+    QJsonArray args = calls.at(reg).value("args").toArray();
+    // A date crosses COM as a date-time (VT_DATE): the stand-in's journal shows it at midnight.
+    for (QJsonValueRef arg : args) {
+        if (arg.isString() && arg.toString().endsWith(QLatin1String("T00:00:00")))
+            arg = arg.toString().chopped(9);
+    }
+    QCOMPARE(args, (QJsonArray{type, outgoing ? 1 : 2, QStringLiteral("2016-03-01"), QStringLiteral("2016-03-31")}));
     // Each document opened once and closed once, in register order; the header asked for
     // without an argument.
     QList<int> opened;

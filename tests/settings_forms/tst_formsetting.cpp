@@ -298,7 +298,7 @@ void TestFormSetting::unsavedQuestion()
     closeWindow();
     QCOMPARE(m_ui->dialogs.size(), 1);
     QVERIFY(m_form->isVisible());
-    QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("/srv/new/Zvit.fdb"));
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(QStringLiteral("/srv/new/Zvit.fdb")));
 
     m_ui->answers.enqueue(DialogButton::Yes);
     closeWindow();
@@ -322,11 +322,13 @@ void TestFormSetting::saveWritesOnlyThreeKeys()
     QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
 
     QByteArray expected = FirmFile;
-    expected.replace("Medoc_baza=/srv/old/Zvit.fdb", "Medoc_baza=/srv/new/Zvit.fdb");
+    // The chosen file as the system writes paths (backslashes on Windows).
+    const QString chosen = QDir::toNativeSeparators(QStringLiteral("/srv/new/Zvit.fdb"));
+    expected.replace("Medoc_baza=/srv/old/Zvit.fdb", "Medoc_baza=" + chosen.toUtf8());
     expected.replace("Medoc_server=oldhost/3050", "Medoc_server=newhost/3051");
     expected.replace("AutoCloseMedoc=1", "AutoCloseMedoc=0");
     QCOMPARE(readAll(folder() + QStringLiteral("FIRM_SETTINGS.INI")), expected);
-    QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("/srv/new/Zvit.fdb"));
+    QCOMPARE(m_ctx->Connect.Medoc_baza, chosen);
     QCOMPARE(m_ctx->Connect.Medoc_server, QStringLiteral("newhost/3051"));
     QCOMPARE(m_ctx->Connect.AutoCloseMedoc, false);
     QVERIFY(!m_form->changed());
