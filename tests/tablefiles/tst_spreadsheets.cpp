@@ -137,6 +137,21 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // The save dialog of a user who picks the entry titled title and types file; the titles it
+    // offered are collected in offered, each followed by '|'.
+    static SaveDialog choosing(const QString &title, const QString &file, QString &offered)
+    {
+        return [title, file, &offered](const QList<ExportEntry> &entries, const QString &) -> std::optional<SaveChoice> {
+            std::optional<SaveChoice> choice;
+            for (int i = 0; i < entries.size(); ++i) {
+                offered += entries.at(i).title + QLatin1Char('|');
+                if (entries.at(i).title == title)
+                    choice = SaveChoice{file, i + 1};
+            }
+            return choice;
+        };
+    }
+
     // The cells of the locale test as Excel stores them: a date serial with the built-in short
     // date, a plain number, one with the built-in "0.00", texts inline, a number with the code
     // "00000000", an empty cell, a twelve-digit plain number; row 2 a text in column B.
@@ -844,15 +859,7 @@ private slots:
         grid.appendRows({{"00123456", "0012345678", "100", "01.02.2016", "31.12.2016"}, {"Київ", "", "", "", ""}});
         ExportTable table;
         QString offered;
-        const SaveDialog dialog = [&](const QList<ExportEntry> &entries, const QString &) -> std::optional<SaveChoice> {
-            std::optional<SaveChoice> choice;
-            for (int i = 0; i < entries.size(); ++i) {
-                offered += entries.at(i).title + QLatin1Char('|');
-                if (entries.at(i).title == title)
-                    choice = SaveChoice{path(typedName), i + 1};
-            }
-            return choice;
-        };
+        const SaveDialog dialog = choosing(title, path(typedName), offered);
         // The INN column is hidden (width 0): it is left out and the others close up.
         SaveTable(grid, {80, 0, 80, 80, 80}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("Firm"),
                   path(QStringLiteral("scratch")), m_lng, dialog);
@@ -1028,15 +1035,7 @@ private slots:
         grid.appendRows({{"00123456", "0012345678", "100", "01.02.2016", "31.12.2016"}, {"Київ, \"Центр\"", "", "", "", "кінець"}});
         ExportTable table;
         QString offered;
-        const SaveDialog dialog = [&](const QList<ExportEntry> &entries, const QString &) -> std::optional<SaveChoice> {
-            std::optional<SaveChoice> choice;
-            for (int i = 0; i < entries.size(); ++i) {
-                offered += entries.at(i).title + QLatin1Char('|');
-                if (entries.at(i).title == title)
-                    choice = SaveChoice{path(savedName), i + 1};
-            }
-            return choice;
-        };
+        const SaveDialog dialog = choosing(title, path(savedName), offered);
         try {
             SaveTable(grid, {80, 0, 80, 80, 80}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("Firm"),
                       path(QStringLiteral("scratch")), m_lng, dialog);
