@@ -382,10 +382,9 @@ void TestAnswerReading::missingDocumentKeepsGrid()
 
 void TestAnswerReading::noServerIsAnError()
 {
-    // A scope no server listens on: the operation ends with a clear error, nothing changed.
-    const QByteArray scope = qgetenv("TAMBLIN_AUTOMATION_SCOPE");
-    qputenv("TAMBLIN_AUTOMATION_SCOPE", scope + "-nobody");
-    const auto restoreScope = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
+    // No server to be found: the operation ends with a clear error, nothing changed.
+    const NoMedocServer none;
+    QVERIFY(none.active());
     FakeInteraction ui;
     QList<AnswerEntry> list{previous};
     StringGridModel grid(gridTitles());

@@ -351,14 +351,13 @@ void TestMedocRegister::silentMedocIsNamedInTheLanguage_data()
     QTest::newRow("Russian") << "ru" << QStringLiteral("Сервер автоматизации M.E.Doc не отвечает.");
 }
 
-// No automation server under this scope: the error says so in the interface's language.
+// No automation server to be found: the error says so in the interface's language.
 void TestMedocRegister::silentMedocIsNamedInTheLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QString, text);
-    const QByteArray scope = qgetenv("TAMBLIN_AUTOMATION_SCOPE");
-    qputenv("TAMBLIN_AUTOMATION_SCOPE", scope + "-nobody");
-    const auto restore = qScopeGuard([&scope] { qputenv("TAMBLIN_AUTOMATION_SCOPE", scope); });
+    const NoMedocServer none;
+    QVERIFY(none.active());
     FakeInteraction ui;
     TSelectDokum rows;
     QString error;

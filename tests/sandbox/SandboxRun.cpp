@@ -14,6 +14,10 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 SandboxRun::SandboxRun()
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -349,3 +353,56 @@ void SandboxRun::closeDatabase(const QString &connectionName)
     }
     QSqlDatabase::removeDatabase(connectionName);
 }
+
+#ifdef _WIN32
+namespace {
+
+const wchar_t medocClass[] = L"medoc.ZApplication";
+
+QString classesValue(const QString &key)
+{
+    wchar_t text[512];
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), nullptr, RRF_RT_REG_SZ, nullptr, text,
+                     &size) != ERROR_SUCCESS)
+        return {};
+    return QString::fromWCharArray(text);
+}
+
+bool setClassesValue(const QString &key, const QString &value)
+{
+    return RegSetKeyValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), nullptr, REG_SZ,
+                           value.utf16(), DWORD((value.size() + 1) * sizeof(wchar_t)))
+        == ERROR_SUCCESS;
+}
+
+} // namespace
+
+NoMedocServer::NoMedocServer()
+    : m_description(classesValue(QString::fromWCharArray(medocClass))),
+      m_classId(classesValue(QString::fromWCharArray(medocClass) + QStringLiteral("\\CLSID")))
+{
+    m_active = !m_classId.isEmpty() && RegDeleteTreeW(HKEY_CLASSES_ROOT, medocClass) == ERROR_SUCCESS
+        && RegDeleteKeyW(HKEY_CLASSES_ROOT, medocClass) == ERROR_SUCCESS;
+    if (!m_active)
+        qWarning("the class medoc.ZApplication could not be unregistered for the test");
+}
+
+NoMedocServer::~NoMedocServer()
+{
+    const QString name = QString::fromWCharArray(medocClass);
+    if (!m_classId.isEmpty()
+        && (!setClassesValue(name, m_description) || !setClassesValue(name + QStringLiteral("\\CLSID"), m_classId)))
+        qWarning("the class medoc.ZApplication could not be registered again after the test");
+}
+#else
+NoMedocServer::NoMedocServer() : m_scope(qgetenv("TAMBLIN_AUTOMATION_SCOPE"))
+{
+    m_active = qputenv("TAMBLIN_AUTOMATION_SCOPE", m_scope + "-nobody");
+}
+
+NoMedocServer::~NoMedocServer()
+{
+    qputenv("TAMBLIN_AUTOMATION_SCOPE", m_scope);
+}
+#endif

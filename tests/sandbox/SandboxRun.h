@@ -90,3 +90,26 @@ private:
     QProcess m_process;
     QString m_error;
 };
+
+// While it lives, the program finds no M.E.Doc automation server, whatever stand-in runs: on
+// Linux the automation scope is one nobody serves; on Windows the class name is unregistered
+// (and registered again as it was).
+class NoMedocServer
+{
+public:
+    NoMedocServer();
+    ~NoMedocServer();
+    bool active() const { return m_active; }
+
+    NoMedocServer(const NoMedocServer &) = delete;
+    NoMedocServer &operator=(const NoMedocServer &) = delete;
+
+private:
+#ifdef _WIN32
+    QString m_description;
+    QString m_classId;
+#else
+    QByteArray m_scope;
+#endif
+    bool m_active = false;
+};
