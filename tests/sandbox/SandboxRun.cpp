@@ -382,8 +382,11 @@ NoMedocServer::NoMedocServer()
     : m_description(classesValue(QString::fromWCharArray(medocClass))),
       m_classId(classesValue(QString::fromWCharArray(medocClass) + QStringLiteral("\\CLSID")))
 {
-    m_active = !m_classId.isEmpty() && RegDeleteTreeW(HKEY_CLASSES_ROOT, medocClass) == ERROR_SUCCESS
-        && RegDeleteKeyW(HKEY_CLASSES_ROOT, medocClass) == ERROR_SUCCESS;
+    // Deleting the tree may or may not take the key itself along; gone is what counts.
+    if (!m_classId.isEmpty() && RegDeleteTreeW(HKEY_CLASSES_ROOT, medocClass) == ERROR_SUCCESS)
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, medocClass);
+    m_active = !m_classId.isEmpty()
+        && classesValue(QString::fromWCharArray(medocClass) + QStringLiteral("\CLSID")).isEmpty();
     if (!m_active)
         qWarning("the class medoc.ZApplication could not be unregistered for the test");
 }
