@@ -386,7 +386,7 @@ NoMedocServer::NoMedocServer()
     if (!m_classId.isEmpty() && RegDeleteTreeW(HKEY_CLASSES_ROOT, medocClass) == ERROR_SUCCESS)
         RegDeleteKeyW(HKEY_CLASSES_ROOT, medocClass);
     m_active = !m_classId.isEmpty()
-        && classesValue(QString::fromWCharArray(medocClass) + QStringLiteral("\CLSID")).isEmpty();
+        && classesValue(QString::fromWCharArray(medocClass) + QStringLiteral("\\CLSID")).isEmpty();
     if (!m_active)
         qWarning("the class medoc.ZApplication could not be unregistered for the test");
 }
