@@ -2,6 +2,7 @@
 
 #include "medoc/MedocDatabase.h"
 #include "platform/Desktop.h"
+#include "platform/SystemConventions.h"
 #include "platform/TamblinError.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
@@ -18,11 +19,11 @@ constexpr int titleLength = 127;
 
 qsizetype lastSeparator(const QString &path)
 {
-    qsizetype at = path.lastIndexOf(QLatin1Char('/'));
-#ifdef Q_OS_WIN
-    at = qMax(at, path.lastIndexOf(QLatin1Char('\\')));
-#endif
-    return at;
+    for (qsizetype at = path.size() - 1; at >= 0; --at) {
+        if (SystemConventions::isPathSeparator(path.at(at)))
+            return at;
+    }
+    return -1;
 }
 
 QString fileNameOf(const QString &path)

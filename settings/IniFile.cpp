@@ -1,5 +1,7 @@
 #include "settings/IniFile.h"
 
+#include "platform/SystemConventions.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,11 +48,7 @@ bool isWritableKey(const QString &key)
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
-#ifdef Q_OS_WIN
-    m_eol = crLineFeed;
-#else
-    m_eol = lineFeed;
-#endif
+    m_eol = QByteArray(SystemConventions::lineEnd());
     const QFileInfo info(path);
     if (!info.exists())
         return;

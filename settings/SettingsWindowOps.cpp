@@ -3,6 +3,7 @@
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
+#include "platform/SystemConventions.h"
 
 #include <QDir>
 
@@ -30,15 +31,11 @@ bool SettingsWindowOps::writeGeometry(const QString &programFolder, const QStrin
 
 QString SettingsWindowOps::shortcutTarget(const QString &programFolder, const QString &applicationDir)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(applicationDir);
-    return programFolder + QStringLiteral("tamblin.exe");
-#else
-    // The settings folder may be redirected away from the executable; the shortcut must start
-    // the installed program, whose file is "tamblin" here.
-    Q_UNUSED(programFolder);
-    return QDir(applicationDir).filePath(QStringLiteral("tamblin"));
-#endif
+    // Where the settings folder may be redirected away from the executable, the shortcut must
+    // start the installed program.
+    if (SystemConventions::programInSettingsFolder)
+        return programFolder + SystemConventions::programFileName();
+    return QDir(applicationDir).filePath(SystemConventions::programFileName());
 }
 
 QString SettingsWindowOps::shortcutIcon(const QString &programFolder)
