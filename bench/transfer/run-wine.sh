@@ -22,12 +22,15 @@ wine_prefix "$prefix" "$build" >&2
 measure=$(cat <<'RUN'
 set -euo pipefail
 runs=$1 build=$2 linux=$3
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+# In the C locale: the wine environment's Ukrainian one would write decimal commas.
+median() { sort -n | LC_ALL=C awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+# Each line to the log as well as on (tee /dev/stderr would reopen a log file at its start).
+show() { while IFS= read -r line; do printf '%s\n' "$line" >&2; printf '%s\n' "$line"; done; }
 printf '%-8s %6s %12s %12s %8s\n' rows runs "wine (ms)" "Linux (ms)" ratio
 for rows in 10 1000; do
-  w=$(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/lib/wine/wine64 ./bench_transfer.exe "$rows" "$runs" 2>/dev/null | tr -d '\r' | tee /dev/stderr | sed -n 's/.* total \([0-9.]*\) ms.*/\1/p' | median)
-  l=$(LC_ALL=C xvfb-run -a -s "-noreset" "$linux" "$rows" "$runs" 2>/dev/null | tee /dev/stderr | sed -n 's/.* total \([0-9.]*\) ms.*/\1/p' | median)
-  printf '%-8s %6s %12s %12s %8s\n' "$rows" "$runs" "$w" "$l" "$(awk -v a="$w" -v b="$l" 'BEGIN { printf "%.1fx", a / b }')"
+  w=$(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/lib/wine/wine64 ./bench_transfer.exe "$rows" "$runs" 2>/dev/null | tr -d '\r' | show | sed -n 's/.* total \([0-9.]*\) ms.*/\1/p' | median)
+  l=$(LC_ALL=C xvfb-run -a -s "-noreset" "$linux" "$rows" "$runs" 2>/dev/null | show | sed -n 's/.* total \([0-9.]*\) ms.*/\1/p' | median)
+  printf '%-8s %6s %12s %12s %8s\n' "$rows" "$runs" "$w" "$l" "$(LC_ALL=C awk -v a="$w" -v b="$l" 'BEGIN { printf "%.1fx", a / b }')"
 done
 RUN
 )
