@@ -7,6 +7,7 @@
 namespace Excel {
 
 // XlFileFormat, the second argument of SaveAs.
+inline constexpr int xlCSV = 6;              // comma-separated text
 inline constexpr int xlUnicodeText = 42;     // tab-separated UTF-16 text, every cell as displayed
 inline constexpr int xlOpenXMLWorkbook = 51; // .xlsx
 inline constexpr int xlExcel8 = 56;          // .xls, the 97-2003 workbook

@@ -5,6 +5,7 @@
 // Usage: bench_choice_preview [rounds, default 3] [seconds of choosing, default 2 and 5]
 #include "SofficeConvert.h"
 #include "bench/BenchFigure.h"
+#include "bench/BenchFiles.h"
 #include "platform/Automation.h"
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QThread>
 
 #include <cstdio>
@@ -87,15 +87,8 @@ int main(int argc, char *argv[])
     lng.load(QStringLiteral("uk"));
 
     const QString csv = dir.filePath(QStringLiteral("big.csv"));
-    {
-        QFile f(csv);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QTextStream out(&f);
-        for (int r = 0; r < rows; ++r)
-            out << QStringLiteral("%1;%2;Київ %3;01.02.2016;31.12.2016;x%3;y%3;z%3\n")
-                       .arg(10000000 + r).arg(1000000000LL + r).arg(r);
-    }
+    if (!writeBenchSheetCsv(csv, rows))
+        return 1;
     const QString ods = convertWithSoffice(csv, QStringLiteral("ods"), dir.filePath(QStringLiteral("profile")), dir.path());
     if (ods.isEmpty())
         return 1;

@@ -3,6 +3,7 @@
 // LibreOffice and shown in the data-area preview. Goal: no stall over 100 ms.
 // Usage: bench_preview [rows, default 10000]
 #include "bench/BenchFigure.h"
+#include "bench/BenchFiles.h"
 #include "SofficeConvert.h"
 #include "platform/Automation.h"
 #include "settings/SessionContext.h"
@@ -22,7 +23,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -124,16 +124,8 @@ int main(int argc, char *argv[])
     Automation::setCallTimeout(120000);
 
     const QString csv = dir.filePath(QStringLiteral("big.csv"));
-    {
-        QFile f(csv);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QTextStream out(&f);
-        for (int r = 0; r < rows; ++r)
-            out << QStringLiteral("%1;%2;Київ %3;01.02.2016;31.12.2016;x%3;y%3;z%3\n").arg(10000000 + r).arg(1000000000LL + r).arg(r);
-        if (out.status() != QTextStream::Ok || !f.flush())
-            return 1;
-    }
+    if (!writeBenchSheetCsv(csv, rows))
+        return 1;
 
     SessionContext ctx;
     QTemporaryDir programFolder;

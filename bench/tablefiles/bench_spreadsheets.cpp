@@ -4,6 +4,7 @@
 // Usage: bench_spreadsheets [per-cell rows, default 1000]
 #include "SofficeConvert.h"
 #include "bench/BenchFigure.h"
+#include "bench/BenchFiles.h"
 #include "platform/Automation.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/SpreadsheetImport.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QUrl>
 
 #include <cstdio>
@@ -63,16 +63,8 @@ int main(int argc, char *argv[])
     lng.load(QStringLiteral("uk"));
 
     const QString csv = dir.filePath(QStringLiteral("big.csv"));
-    {
-        QFile f(csv);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QTextStream out(&f);
-        for (int r = 0; r < rows; ++r) {
-            out << QStringLiteral("%1;%2;Київ %3;01.02.2016;31.12.2016;x%3;y%3;z%3\n")
-                       .arg(10000000 + r).arg(1000000000LL + r).arg(r);
-        }
-    }
+    if (!writeBenchSheetCsv(csv, rows))
+        return 1;
     std::printf("LibreOffice start (first call, private profile): ");
     QElapsedTimer start;
     start.start();

@@ -3,6 +3,7 @@
 #include "platform/Automation.h"
 #include "platform/TamblinError.h"
 #include "sandbox/excel/LinuxOffice.h"
+#include "tablefiles/OfficeConstants.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,11 @@ namespace ExcelStandIn {
 
 namespace {
 
-// Excel's file format codes (XlFileFormat) that the stand-in writes.
-constexpr int xlCSV = 6;
-constexpr int xlUnicodeText = 42;
-constexpr int xlOpenXMLWorkbook = 51;
-constexpr int xlExcel8 = 56;
-// XlCellType: the last cell of the used area.
-constexpr int xlCellTypeLastCell = 11;
+using Excel::xlCellTypeLastCell;
+using Excel::xlCSV;
+using Excel::xlExcel8;
+using Excel::xlOpenXMLWorkbook;
+using Excel::xlUnicodeText;
 
 [[noreturn]] void excelError(const QString &message)
 {
