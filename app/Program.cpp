@@ -2,8 +2,9 @@
 #include "app/TamblinApplication.h"
 #include "dbserver/forms/TFormInputPathFBBase.h"
 #include "dbserver/forms/TFormScanPort.h"
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "selection/forms/TFormLoadFromIS.h"
+#include "medoc/MedocSettingsFacts.h"
 #include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
 #include "shell/QueryTableOps.h"
@@ -27,7 +28,8 @@ int runTamblin(int argc, char *argv[], const std::function<void(AppContext &)> &
 
     // Windows in their fixed order, the main window first; the others stay hidden until used.
     TFormGovQry mainWindow(context, parameters);
-    TFormSetting settingsWindow(context, &mainWindow);
+    const MedocSettingsFacts medocFacts;
+    TFormSetting settingsWindow(context, medocFacts, &mainWindow);
     TFormPreViewXLSGovQry previewWindow(context, &mainWindow);
     TFormMarquee marquee(&mainWindow, &context.lang);
     TFormMyDialog dialog(context.lang);
@@ -49,7 +51,10 @@ int runTamblin(int argc, char *argv[], const std::function<void(AppContext &)> &
     mainWindow.setShowSettingsWindow([&settingsWindow] { settingsWindow.exec(); });
     mainWindow.setShowServerPathWindow([&serverPathWindow] { serverPathWindow.exec(); });
     mainWindow.setShowSelectionWindow([&selectionWindow] { selectionWindow.exec(); });
-    selectionWindow.setLoadKg1([&] { loadkg1(mainWindow.queryGrid(), context.LoadedRows, interaction); });
+    selectionWindow.setHandOver([&](const QList<QueryRow> &rows) {
+        context.LoadedRows = rows;
+        loadkg1(mainWindow.queryGrid(), context.LoadedRows, interaction);
+    });
     mainWindow.setSpreadsheetPreview([&previewWindow](const SheetCells &sheet, QList<QueryRow> &rows) {
         return previewWindow.showPreview(sheet, rows);
     });

@@ -1,7 +1,7 @@
 #include "app/TamblinApplication.h"
 
-#include "platform/Secrets.h"
-#include "platform/TamblinError.h"
+#include "platform/base/Secrets.h"
+#include "platform/base/TamblinError.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 

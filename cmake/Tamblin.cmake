@@ -41,10 +41,18 @@ endfunction()
 
 # The #include lines of a subsystem half are checked at build time (so a new include fails the
 # next build, not only the next configuration): a custom target the library depends on.
+# ROOMS/ALLOWED check the rooms of one folder instead: a header of a room in ROOMS is allowed
+# only when that room is in ALLOWED.
 function(_tamblin_include_check name kind files)
+  cmake_parse_arguments(ARG "" "" "ROOMS;ALLOWED" ${ARGN})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_${kind}.includes-checked)
   set(config ${CMAKE_CURRENT_BINARY_DIR}/${name}_${kind}.includes.cmake)
-  file(WRITE ${config} "set(SELF ${name})\nset(KIND ${kind})\nset(SUBSYSTEMS \"${TAMBLIN_SUBSYSTEMS}\")\n"
+  if(ARG_ROOMS)
+    set(folders "set(SUBSYSTEMS \"${ARG_ROOMS}\")\nset(ALLOWED \"${ARG_ALLOWED}\")\n")
+  else()
+    set(folders "set(SUBSYSTEMS \"${TAMBLIN_SUBSYSTEMS}\")\n")
+  endif()
+  file(WRITE ${config} "set(SELF ${name})\nset(KIND ${kind})\n${folders}"
        "set(FILES \"${files}\")\nset(STAMP \"${stamp}\")\n")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
@@ -56,7 +64,7 @@ endfunction()
 
 # Fails the configuration when a subsystem library links one it may not use:
 #   <a>_ops   may link <b>_ops of a subsystem b listed before a;
-#   <a>_forms may link <b>_ops of any subsystem and <b>_forms of b listed before a.
+#   <a>_forms may link its own <a>_ops and <b>_ops and <b>_forms of b listed before a.
 # Read from the finished targets, so links added anywhere are seen.
 function(tamblin_check_layers)
   set(errors "")
@@ -84,7 +92,7 @@ function(tamblin_check_layers)
         endif()
         if(kind STREQUAL "ops" AND (otherKind STREQUAL "forms" OR NOT pos LESS own))
           string(APPEND errors "  ${name}_ops links ${lib}\n")
-        elseif(kind STREQUAL "forms" AND otherKind STREQUAL "forms" AND NOT pos LESS own)
+        elseif(kind STREQUAL "forms" AND NOT pos LESS own)
           string(APPEND errors "  ${name}_forms links ${lib}\n")
         endif()
       endforeach()

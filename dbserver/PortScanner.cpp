@@ -4,7 +4,7 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
 
-#include "platform/ConnectAttempts.h"
+#include "platform/base/ConnectAttempts.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ConnectAttempts.h"
+#include "platform/base/ConnectAttempts.h"
 
 #include <QHostAddress>
 #include <QString>

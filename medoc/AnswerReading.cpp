@@ -2,9 +2,9 @@
 
 #include "medoc/QueryTransfer.h"
 #include "medoc/StartMedoc.h"
-#include "platform/Automation.h"
-#include "platform/AutomationObject.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationObject.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "medoc/MedocFirm.h"
 #include "ui/Interaction.h"

@@ -1,7 +1,7 @@
 #include "MedocDatabase.h"
 
-#include "platform/FirebirdClient.h"
-#include "platform/TamblinError.h"
+#include "platform/base/FirebirdClient.h"
+#include "platform/base/TamblinError.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>

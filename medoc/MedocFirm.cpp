@@ -1,8 +1,8 @@
 #include "medoc/MedocFirm.h"
 
 #include "medoc/StartMedoc.h"
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"

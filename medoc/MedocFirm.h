@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AutomationObject.h"
+#include "platform/automation/AutomationObject.h"
 
 #include <QString>
 #include <QVariant>

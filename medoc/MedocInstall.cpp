@@ -1,9 +1,9 @@
 #include "MedocInstall.h"
 
 #include "medoc/MedocDatabase.h"
-#include "platform/Desktop.h"
-#include "platform/SystemConventions.h"
-#include "platform/TamblinError.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/base/SystemConventions.h"
+#include "platform/base/TamblinError.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 #include "ui/Waits.h"

@@ -2,8 +2,8 @@
 
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocInstall.h"
-#include "platform/Desktop.h"
-#include "platform/TamblinError.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/base/TamblinError.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/SessionContext.h"

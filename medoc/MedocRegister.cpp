@@ -2,8 +2,8 @@
 
 #include "medoc/AnswerReading.h"
 #include "medoc/MedocFirm.h"
-#include "platform/Automation.h"
-#include "platform/CodePage.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/CodePage.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"

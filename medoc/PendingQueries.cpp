@@ -1,6 +1,6 @@
 #include "medoc/PendingQueries.h"
 
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 
 #include <QFile>
 #include <QJsonArray>

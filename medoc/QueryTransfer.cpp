@@ -1,6 +1,6 @@
 #include "medoc/QueryTransfer.h"
 
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocFirm.h"
@@ -8,10 +8,10 @@
 #include "medoc/MedocLink.h"
 #include "medoc/PendingQueries.h"
 #include "medoc/StartMedoc.h"
-#include "platform/Automation.h"
-#include "platform/AutomationObject.h"
-#include "platform/AutomationRef.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationObject.h"
+#include "platform/automation/AutomationRef.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"

@@ -1,7 +1,7 @@
 #include "medoc/StartMedoc.h"
 
-#include "platform/Automation.h"
-#include "platform/Desktop.h"
+#include "platform/automation/Automation.h"
+#include "platform/desktop/Desktop.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"

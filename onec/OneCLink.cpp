@@ -1,9 +1,9 @@
 #include "onec/OneCLink.h"
 
-#include "platform/CodePage.h"
-#include "platform/ExclusiveOpen.h"
-#include "platform/ScriptHost.h"
-#include "platform/TamblinError.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/ExclusiveOpen.h"
+#include "platform/automation/ScriptHost.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"

@@ -1,6 +1,6 @@
 #include "onec/OneCScripts.h"
 
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "ui/LanguageTable.h"
 

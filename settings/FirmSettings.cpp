@@ -1,6 +1,6 @@
 #include "settings/FirmSettings.h"
 
-#include "platform/Secrets.h"
+#include "platform/base/Secrets.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordCodec.h"
 #include "settings/SettingsTable.h"

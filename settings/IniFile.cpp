@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "platform/SystemConventions.h"
+#include "platform/base/SystemConventions.h"
 
 #include <QFile>
 #include <QFileInfo>

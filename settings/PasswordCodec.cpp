@@ -1,6 +1,6 @@
 #include "settings/PasswordCodec.h"
 
-#include "platform/PasswordCipher.h"
+#include "platform/base/PasswordCipher.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "settings/ProgramSettings.h"
 
-#include "platform/Secrets.h"
+#include "platform/base/Secrets.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CodePage.h"
+#include "platform/base/CodePage.h"
 #include "settings/PasswordCodec.h"
 #include "settings/SettingsTable.h"
 

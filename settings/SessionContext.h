@@ -21,5 +21,6 @@ struct SessionContext
     QString firmName;            // text of the main window's firm selector cb1
     TConnect Connect;
     bool DatabaseUnreachable = true;
+    bool automaticRun = false;   // started with command-line parameters: no window state is kept
     Interaction *ui = nullptr;
 };

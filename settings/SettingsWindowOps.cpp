@@ -3,7 +3,7 @@
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
-#include "platform/SystemConventions.h"
+#include "platform/base/SystemConventions.h"
 
 #include <QDir>
 

@@ -23,7 +23,6 @@ struct AppContext : SessionContext
     QString ExchangeDocId;
     bool AvtoNomno = false;
     bool NoDebug = true;
-    bool automaticRun = false;   // started with command-line parameters
     // Tests only: handed to the transfer as MedocLink::checkpoint.
     std::function<void(const QString &point)> transferCheckpoint;
 };

@@ -1,6 +1,6 @@
 #include "shell/AutomaticRun.h"
 
-#include "platform/CodePage.h"
+#include "platform/base/CodePage.h"
 
 #include <QFile>
 #include <QRegularExpression>

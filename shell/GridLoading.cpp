@@ -1,7 +1,7 @@
 #include "shell/GridLoading.h"
 
 #include "medoc/AnswerReading.h"
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "shell/QueryTableOps.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/CsvRead.h"

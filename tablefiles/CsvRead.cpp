@@ -1,7 +1,7 @@
 #include "tablefiles/CsvRead.h"
 
-#include "platform/CodePage.h"
-#include "platform/TamblinError.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TamblinError.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 

@@ -1,6 +1,6 @@
 #include "tablefiles/ScratchFiles.h"
 
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 
 #include <QCoreApplication>
 #include <QDir>

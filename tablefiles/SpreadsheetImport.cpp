@@ -1,8 +1,8 @@
 #include "tablefiles/SpreadsheetImport.h"
 
 
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 #include "tablefiles/OfficeConstants.h"
 #include "tablefiles/ScratchFiles.h"
 #include "tablefiles/SpreadsheetSession.h"

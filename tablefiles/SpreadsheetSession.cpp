@@ -1,7 +1,7 @@
 #include "tablefiles/SpreadsheetSession.h"
 
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "ui/LanguageTable.h"
 

@@ -1,8 +1,8 @@
 #include "tablefiles/TableExport.h"
 
-#include "platform/Automation.h"
-#include "platform/CodePage.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TamblinError.h"
 #include "settings/DialogFolders.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"

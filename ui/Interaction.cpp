@@ -1,7 +1,7 @@
 #include "ui/Interaction.h"
 
-#include "platform/Secrets.h"
-#include "platform/TamblinError.h"
+#include "platform/base/Secrets.h"
+#include "platform/base/TamblinError.h"
 #include "ui/LanguageTable.h"
 
 #include <QElapsedTimer>

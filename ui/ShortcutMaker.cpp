@@ -1,6 +1,6 @@
 #include "ui/ShortcutMaker.h"
 
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 QString TShortcutMaker::quoteExecArgument(const QString &argument)
 {

@@ -1,6 +1,6 @@
 #include "ui/WindowSearch.h"
 
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // trip, and writing a 1,000-row query document in the order the transfer uses (Edit, five field
 // writes through Fields/Item/Value, Append; Post, Save, Close).
 #include "bench/BenchFigure.h"
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

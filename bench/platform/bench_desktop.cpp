@@ -1,5 +1,5 @@
 // The window walk with many windows open; run under xvfb-run.
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

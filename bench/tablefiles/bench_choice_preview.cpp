@@ -6,7 +6,7 @@
 #include "SofficeConvert.h"
 #include "bench/BenchFigure.h"
 #include "bench/BenchFiles.h"
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"
 #include "support/FakeInteraction.h"

@@ -5,7 +5,7 @@
 // Usage: bench_farsheet [rows, default 200000] [columns, default 200]
 #include "SofficeConvert.h"
 #include "bench/BenchFigure.h"
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "support/OfficeFixture.h"
 #include "support/TestFiles.h"
 #include "tablefiles/SpreadsheetImport.h"

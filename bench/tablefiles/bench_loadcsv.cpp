@@ -9,7 +9,7 @@
 #include "SofficeConvert.h"
 #include "bench/BenchFigure.h"
 
-#include "platform/CodePage.h"
+#include "platform/base/CodePage.h"
 #include "shell/QueryTableOps.h"
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"

@@ -5,7 +5,7 @@
 #include "bench/BenchFigure.h"
 #include "bench/BenchFiles.h"
 #include "SofficeConvert.h"
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "settings/SessionContext.h"
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"

@@ -5,7 +5,7 @@
 #include "SofficeConvert.h"
 #include "bench/BenchFigure.h"
 #include "bench/BenchFiles.h"
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/TableExport.h"

@@ -2,7 +2,7 @@
 // program uses instead (the first of fbembed.dll, fbclient.dll, gds32.dll that loads). The
 // program loads that library before it opens a connection, so the choice here finds the same one.
 
-#include "platform/FirebirdClientWin.h"
+#include "platform/base/FirebirdClientWin.h"
 
 #include <delayimp.h>
 

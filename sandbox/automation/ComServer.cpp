@@ -1,8 +1,8 @@
 #include "sandbox/automation/ComServer.h"
 
-#include "platform/Automation.h"
-#include "platform/ComVariant.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/base/TamblinError.h"
 
 #include <QCoreApplication>
 #include <QDir>

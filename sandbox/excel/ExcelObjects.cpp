@@ -1,7 +1,7 @@
 #include "sandbox/excel/ExcelObjects.h"
 
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 #include "sandbox/excel/LinuxOffice.h"
 #include "tablefiles/OfficeConstants.h"
 

@@ -1,6 +1,6 @@
 #include "sandbox/excel/LinuxOffice.h"
 
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

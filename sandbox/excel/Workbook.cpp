@@ -1,6 +1,6 @@
 #include "sandbox/excel/Workbook.h"
 
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 
 #include <QStringEncoder>
 

@@ -5,7 +5,7 @@
 //   excel-standin.exe /regserver | /unregserver
 // A file excel-standin.options beside it may name a member that never answers ("hang-on Open";
 // the process ends twenty seconds into such a call), for the tests of a silent Excel.
-#include "platform/AutomationServer.h"
+#include "sandbox/automation/AutomationServer.h"
 #include "sandbox/automation/ComServer.h"
 #include "sandbox/excel/ExcelObjects.h"
 

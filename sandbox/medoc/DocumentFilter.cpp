@@ -1,6 +1,6 @@
 #include "sandbox/medoc/DocumentFilter.h"
 
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "sandbox/medoc/SandboxDatabase.h"
 
-#include "platform/CodePage.h"
-#include "platform/TamblinError.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TamblinError.h"
 #include "sandbox/medoc/SqlScript.h"
 
 #include <QFile>

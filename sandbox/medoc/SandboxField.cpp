@@ -1,6 +1,6 @@
 #include "sandbox/medoc/SandboxField.h"
 
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "sandbox/medoc/SandboxDataSet.h"
 
 SandboxField::SandboxField(std::shared_ptr<SandboxDataSet> dataSet, const QString &name,

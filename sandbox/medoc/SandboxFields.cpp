@@ -1,6 +1,6 @@
 #include "sandbox/medoc/SandboxFields.h"
 
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "sandbox/medoc/SandboxDataSet.h"
 #include "sandbox/medoc/SandboxField.h"
 

@@ -1,6 +1,6 @@
 #include "sandbox/medoc/SandboxJournal.h"
 
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 
 #include <QDate>
 #include <QDateTime>

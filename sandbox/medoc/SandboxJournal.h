@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AutomationServer.h"
+#include "sandbox/automation/AutomationServer.h"
 
 #include <QFile>
 #include <QJsonObject>

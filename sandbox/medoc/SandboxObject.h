@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AutomationDispatchObject.h"
+#include "platform/automation/AutomationDispatchObject.h"
 #include "sandbox/medoc/SandboxDocumentState.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "sandbox/medoc/SandboxPrimaryDocs.h"
 
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 #include "sandbox/medoc/SandboxDataSet.h"
 #include "sandbox/medoc/SandboxDatabase.h"
 

@@ -1,7 +1,7 @@
 // The M.E.Doc IS stand-in: see SandboxOptions.h for its command line and SandboxJournal.h for
 // what it records.
-#include "platform/AutomationServer.h"
-#include "platform/TamblinError.h"
+#include "sandbox/automation/AutomationServer.h"
+#include "platform/base/TamblinError.h"
 #include "sandbox/medoc/SandboxDatabase.h"
 #include "sandbox/medoc/SandboxJournal.h"
 #include "sandbox/medoc/SandboxObject.h"
@@ -21,7 +21,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "platform/FirebirdClient.h"
+#include "platform/base/FirebirdClient.h"
 #include "sandbox/automation/ComServer.h"
 
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
 #include "selection/forms/TFormLoadFromIS.h"
 
-#include "platform/ScriptHost.h"
+#include "platform/automation/ScriptHost.h"
 #include "selection/SelectionOps.h"
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
-#include "shell/AppContext.h"
+#include "settings/SessionContext.h"
 #include "ui/CodeCellData.h"
 #include "ui/Interaction.h"
 
@@ -69,7 +69,7 @@ QIcon directionPicture(bool outgoing)
 
 }
 
-TFormLoadFromIS::TFormLoadFromIS(AppContext &context, QWidget *parent)
+TFormLoadFromIS::TFormLoadFromIS(SessionContext &context, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::FormLoadFromIS>()), m_ctx(context)
 {
     ui->setupUi(this);
@@ -319,8 +319,9 @@ void TFormLoadFromIS::Button3Click()
         const bool ticked = ui->sg1->item(r, kTickColumn)->checkState() == Qt::Checked;
         cells.append({ticked ? QStringLiteral("1") : QString(), ui->sg1->item(r, kEdrpouColumn)->text()});
     }
-    HandOverTicked(cells, m_ctx.LoadedRows, m_ctx.lang, *m_ctx.ui, this);
-    if (m_loadkg1)
-        m_loadkg1();
+    QList<QueryRow> rows;
+    HandOverTicked(cells, rows, m_ctx.lang, *m_ctx.ui, this);
+    if (m_handOver)
+        m_handOver(rows);
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/QueryRow.h"
 #include "core/SelectDokum.h"
 
 #include <QDialog>
@@ -8,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-struct AppContext;
+struct SessionContext;
 class ScriptHost;
 
 namespace Ui {
@@ -22,11 +23,12 @@ class TFormLoadFromIS : public QDialog
     Q_OBJECT
 public:
     // Creation restores the saved state (FormCreate).
-    explicit TFormLoadFromIS(AppContext &context, QWidget *parent = nullptr);
+    explicit TFormLoadFromIS(SessionContext &context, QWidget *parent = nullptr);
     ~TFormLoadFromIS() override;
 
-    // The main window's loadkg1: puts LoadedRows into its query grid.
-    void setLoadKg1(std::function<void()> loadkg1) { m_loadkg1 = std::move(loadkg1); }
+    // Takes the ticked counterparties, each once, when "Далі" is pressed: the program keeps
+    // them as LoadedRows and the main window's loadkg1 puts them into its query grid.
+    void setHandOver(std::function<void(const QList<QueryRow> &rows)> handOver) { m_handOver = std::move(handOver); }
 
     void SBMedClick();
     void SB1CClick();
@@ -51,8 +53,8 @@ private:
     void FormShow();
 
     std::unique_ptr<Ui::FormLoadFromIS> ui;
-    AppContext &m_ctx;
-    std::function<void()> m_loadkg1;
+    SessionContext &m_ctx;
+    std::function<void(const QList<QueryRow> &)> m_handOver;
     std::unique_ptr<ScriptHost> m_scriptHost;  // created at the first reading from 1C
     QIcon m_imageList1[2];  // ButtonMode: outgoing, incoming
 };

@@ -1,11 +1,10 @@
 #include "settings/forms/TFormSetting.h"
 
-#include "medoc/MedocDatabase.h"
-#include "medoc/MedocInstall.h"
-#include "platform/Desktop.h"
-#include "platform/TamblinError.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/base/TamblinError.h"
 #include "settings/DialogFolders.h"
 #include "settings/FirmSettings.h"
+#include "settings/MedocFacts.h"
 #include "settings/SettingsSave.h"
 #include "settings/SettingsWindowOps.h"
 #include "settings/SessionContext.h"
@@ -28,9 +27,10 @@ const QString GeometrySection = QStringLiteral("FormSetting");
 
 TFormSetting::~TFormSetting() = default;
 
-TFormSetting::TFormSetting(SessionContext &ctx, QWidget *parent)
+TFormSetting::TFormSetting(SessionContext &ctx, const MedocFacts &medoc, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx)
+    , m_medoc(medoc)
     , ui(std::make_unique<Ui::FormSetting>())
 {
     ui->setupUi(this);
@@ -61,20 +61,14 @@ void TFormSetting::setRemoteSessionProbe(std::function<bool()> probe)
     m_remoteSession = std::move(probe);
 }
 
-TFormSetting::Kind TFormSetting::installKind() const
+MedocFacts::Kind TFormSetting::installKind() const
 {
-    const bool remote = m_remoteSession ? m_remoteSession() : Desktop::isRemoteSession();
-    switch (medocInstallKind(m_ctx.Connect.Path_Medoc, remote)) {
-    case MedocInstallKind::ServerOrTerminal:
-        return Kind::NetworkClient;
-    case MedocInstallKind::Local:
-        return Kind::Local;
-    case MedocInstallKind::Workstation:
-        return Kind::Station;
-    case MedocInstallKind::None:
-        break;
-    }
-    return Kind::Other;
+    return m_medoc.installKind(m_ctx.Connect.Path_Medoc, remoteSession());
+}
+
+bool TFormSetting::remoteSession() const
+{
+    return m_remoteSession ? m_remoteSession() : Desktop::isRemoteSession();
 }
 
 void TFormSetting::showEvent(QShowEvent *event)
@@ -116,12 +110,12 @@ void TFormSetting::FormShow()
         return;
     }
     switch (installKind()) {
-    case Kind::NetworkClient:
+    case MedocFacts::Kind::NetworkClient:
         setNetworkHints();
         ui->Edit1->setText(c.Medoc_baza);
         ui->Edit2->setText(c.Medoc_server);
         break;
-    case Kind::Local:
+    case MedocFacts::Kind::Local:
         ui->Edit1->setToolTip(QString());
         ui->Edit2->setToolTip(lng.lngHintLocalServer);
         ui->Edit1->setText(c.Medoc_baza);
@@ -131,13 +125,13 @@ void TFormSetting::FormShow()
         m_autoCloseMark = c.AutoCloseMedoc ? 1 : 0;
         ui->ChB1->setChecked(c.AutoCloseMedoc);
         break;
-    case Kind::Station:
+    case MedocFacts::Kind::Station:
         setNetworkHints();
         ui->SpeedButton1->hide();
         ui->Edit1->setText(c.Medoc_baza);
         ui->Edit2->setText(c.Medoc_server);
         break;
-    case Kind::Other:
+    case MedocFacts::Kind::Other:
         break;
     }
 }
@@ -158,25 +152,25 @@ void TFormSetting::defaul_set()
 {
     const QString &pathMedoc = m_ctx.Connect.Path_Medoc;
     switch (installKind()) {
-    case Kind::NetworkClient:
+    case MedocFacts::Kind::NetworkClient:
         setNetworkHints();
-        ui->Edit1->setText(medocLocalDatabase(pathMedoc));
-        ui->Edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
+        ui->Edit1->setText(m_medoc.localDatabase(pathMedoc));
+        ui->Edit2->setText(m_medoc.thisComputerServer());
         ui->ChB1->setEnabled(false);
         markChanged();
         break;
-    case Kind::Local:
+    case MedocFacts::Kind::Local:
         ui->Edit1->setToolTip(QString());
         ui->Edit2->setToolTip(m_ctx.lang.lngHintLocalServer);
-        ui->Edit1->setText(medocLocalDatabase(pathMedoc));
+        ui->Edit1->setText(m_medoc.localDatabase(pathMedoc));
         ui->ChB1->setEnabled(true);
         markChanged();
         break;
-    case Kind::Station:
+    case MedocFacts::Kind::Station:
         setNetworkHints();
         ui->SpeedButton1->hide();
         break;
-    case Kind::Other:
+    case MedocFacts::Kind::Other:
         break;
     }
 }
@@ -207,7 +201,7 @@ void TFormSetting::SpeedButton1Click()
 void TFormSetting::SpeedButton2Click()
 {
     // Deliberately not a change: it only proposes this computer.
-    ui->Edit2->setText(GetComputerNameText() + QLatin1String(medocDefaultPort));
+    ui->Edit2->setText(m_medoc.thisComputerServer());
 }
 
 void TFormSetting::ChB1Change()
@@ -242,11 +236,7 @@ void TFormSetting::Button1Click()
 
 void TFormSetting::Button3Click()
 {
-    MedocDatabase database(m_ctx.settings.dbPassword);
-    database.setUnknownErrorText(m_ctx.lang.lngUnknownDbError);
-    const bool remote = m_remoteSession ? m_remoteSession() : Desktop::isRemoteSession();
-    TestMedocConnection(m_ctx.Connect.Path_Medoc, ui->Edit1->text(), ui->Edit2->text(), ui->ChB1->isChecked(),
-                        database, m_ctx.lang, *m_ctx.ui, remote);
+    m_medoc.testConnection(m_ctx, ui->Edit1->text(), ui->Edit2->text(), ui->ChB1->isChecked(), remoteSession());
 }
 
 void TFormSetting::createShortcut(int folderKind)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/MedocFacts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -21,7 +23,8 @@ public:
     // Remembered auto-close state after the first change of ChB1: matches neither state.
     static constexpr int AutoCloseChanged = 99;
 
-    explicit TFormSetting(SessionContext &ctx, QWidget *parent = nullptr);
+    // medoc: what the window learns of M.E.Doc (the program gives MedocSettingsFacts).
+    TFormSetting(SessionContext &ctx, const MedocFacts &medoc, QWidget *parent = nullptr);
     ~TFormSetting() override;
 
     // Whether this is a remote session; defaults to the desktop's answer.
@@ -51,13 +54,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    enum class Kind { NetworkClient, Local, Station, Other };
-    Kind installKind() const;
+    MedocFacts::Kind installKind() const;
+    bool remoteSession() const;
     void markChanged();
     void setNetworkHints();
     void createShortcut(int folderKind);
 
     SessionContext &m_ctx;
+    const MedocFacts &m_medoc;
     std::unique_ptr<Ui::FormSetting> ui;
 
     bool m_changed = false;

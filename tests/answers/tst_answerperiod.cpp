@@ -1,5 +1,5 @@
 #include "medoc/AnswerReading.h"
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 
 #include "ui/LanguageTable.h"
 

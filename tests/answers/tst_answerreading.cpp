@@ -3,8 +3,8 @@
 
 #include "medoc/AnswerReading.h"
 #include "medoc/QueryTransfer.h"
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "shell/GridLoading.h"
 #include "shell/StringGridModel.h"

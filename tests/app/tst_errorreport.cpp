@@ -1,6 +1,6 @@
 #include "app/TamblinApplication.h"
-#include "platform/Secrets.h"
-#include "platform/TamblinError.h"
+#include "platform/base/Secrets.h"
+#include "platform/base/TamblinError.h"
 #include "support/FakeInteraction.h"
 #include "ui/LanguageTable.h"
 

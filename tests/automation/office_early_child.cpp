@@ -1,7 +1,7 @@
 // A program that starts the office early, as the open dialog does, and ends: "up" once the
 // office answers, "starting" while it still starts. Prints the office's process id.
-#include "platform/Automation.h"
-#include "platform/AutomationUno.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationUno.h"
 #include "support/OfficeFixture.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "platform/Automation.h"
-#include "platform/AutomationChannel.h"
-#include "platform/AutomationDispatchObject.h"
-#include "platform/AutomationProtocol.h"
-#include "platform/AutomationServer.h"
-#include "platform/Secrets.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationChannel.h"
+#include "platform/automation/AutomationDispatchObject.h"
+#include "platform/automation/AutomationProtocol.h"
+#include "sandbox/automation/AutomationServer.h"
+#include "platform/base/Secrets.h"
+#include "platform/base/TamblinError.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

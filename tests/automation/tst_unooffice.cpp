@@ -1,8 +1,8 @@
 // LibreOffice reached through UNO: started by the program, called late-bound, restarted
 // after it died, ended with the program. Needs the office installed (scripts/setup-debian.sh).
-#include "platform/Automation.h"
-#include "platform/AutomationUno.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationUno.h"
+#include "platform/base/TamblinError.h"
 #include "support/OfficeFixture.h"
 
 #include <QCoreApplication>

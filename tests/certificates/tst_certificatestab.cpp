@@ -1,6 +1,6 @@
 #include "SandboxRun.h"
 #include "support/ChildProcesses.h"
-#include "platform/ScriptHost.h"
+#include "platform/automation/ScriptHost.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TDateEdit.h"

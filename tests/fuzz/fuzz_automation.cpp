@@ -3,9 +3,9 @@
 // encodes to the very same bytes: no field, argument or value is lost or changed on the way.
 #include "FuzzTarget.h"
 
-#include "platform/Automation.h"
-#include "platform/AutomationProtocol.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationProtocol.h"
+#include "platform/base/TamblinError.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // The stand-in's parser of the documentsdataset filter text.
 #include "FuzzTarget.h"
 
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 #include "sandbox/medoc/DocumentFilter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

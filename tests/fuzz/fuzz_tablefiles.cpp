@@ -4,7 +4,7 @@
 // input is repeated past the size the readers decode in one piece.
 #include "FuzzTarget.h"
 
-#include "platform/CodePage.h"
+#include "platform/base/CodePage.h"
 #include "tablefiles/CsvRead.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"

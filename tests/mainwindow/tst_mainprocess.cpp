@@ -1,7 +1,7 @@
 #include "support/RequireService.h"
 #include "support/DisplayWindows.h"
 #include "support/TestFiles.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 #include "settings/IniFile.h"
 
 #include <QCoreApplication>

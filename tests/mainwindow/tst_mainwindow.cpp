@@ -3,6 +3,7 @@
 #include "support/FileSizeLimit.h"
 #include "dbserver/forms/TFormInputPathFBBase.h"
 #include "dbserver/forms/TFormScanPort.h"
+#include "medoc/MedocSettingsFacts.h"
 #include "settings/IniFile.h"
 #include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
@@ -226,7 +227,8 @@ private slots:
         w->queryGrid().appendRows({{"1436057", "2400404109", "1", "01.02.2016", ""}});
         w->buildTV();
         w->show();
-        TFormSetting settingsWindow(m_ctx, w.get());
+        const MedocSettingsFacts medocFacts;
+        TFormSetting settingsWindow(m_ctx, medocFacts, w.get());
         TFormScanPort scanPortWindow(m_ctx, w.get());
         TFormInputPathFBBase serverPathWindow(m_ctx, &scanPortWindow, w.get());
         TFormMarquee marquee(w.get(), &m_ctx.lang);

@@ -1,7 +1,7 @@
 // The main window's spreadsheet load dispatch and the certificates tab's save button, with the
 // real LibreOffice.
-#include "platform/Automation.h"
-#include "platform/AutomationUno.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationUno.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"

@@ -1,5 +1,5 @@
 #include "medoc/MedocDatabase.h"
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 #include "support/RequireService.h"
 #include "support/FirebirdFixture.h"
 

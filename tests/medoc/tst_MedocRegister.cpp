@@ -2,8 +2,8 @@
 #include "support/FakeInteraction.h"
 
 #include "medoc/MedocRegister.h"
-#include "platform/CodePage.h"
-#include "platform/TamblinError.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "ui/LanguageTable.h"
 

@@ -1,7 +1,7 @@
 #include "medoc/MedocDatabase.h"
 #include "medoc/MedocInstall.h"
 #include "medoc/MedocLink.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 #include "settings/TConnect.h"
 #include "support/RequireService.h"
 #include "support/FakeInteraction.h"

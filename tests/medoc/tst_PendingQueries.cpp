@@ -2,7 +2,7 @@
 #include "medoc/MedocLink.h"
 #include "medoc/PendingQueries.h"
 #include "medoc/QueryTransfer.h"
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "support/RequireService.h"
 #include "support/FakeInteraction.h"

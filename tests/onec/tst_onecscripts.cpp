@@ -1,5 +1,5 @@
 #include "onec/OneCScripts.h"
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 #include "settings/TConnect.h"
 #include "support/OneCFirm.h"
 #include "ui/LanguageTable.h"

@@ -5,8 +5,8 @@
 // Linux and through the shell's "open" (wscript) on Windows.
 #include "support/FakeInteraction.h"
 #include "onec/OneCLink.h"
-#include "platform/CodePage.h"
-#include "platform/ScriptHost.h"
+#include "platform/base/CodePage.h"
+#include "platform/automation/ScriptHost.h"
 #include "selection/SelectionOps.h"
 #include "settings/TConnect.h"
 #include "support/OneCFirm.h"

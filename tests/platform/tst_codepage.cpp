@@ -1,5 +1,5 @@
-#include "platform/CodePage.h"
-#include "platform/CodePageBackend.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/CodePageBackend.h"
 
 #include <QStringDecoder>
 #include <QTest>

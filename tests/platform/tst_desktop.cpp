@@ -1,6 +1,6 @@
 #include "DesktopTestHelpers.h"
 
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 #include "support/EnvGuard.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // What the script hosts hand to the VBScript engine: the text as written on Windows, without the
 // brackets of bracketed names under wine (whose engine cannot read them). Both answers of the
 // wine question are given here; under wine the Windows build also checks that it tells wine.
-#include "platform/ScriptBrackets.h"
+#include "platform/automation/ScriptBrackets.h"
 
 #include <QTest>
 
 #ifdef Q_OS_WIN
-#include "platform/UnderWine.h"
+#include "platform/base/UnderWine.h"
 #include <QSettings>
 #endif
 

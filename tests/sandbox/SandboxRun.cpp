@@ -1,7 +1,7 @@
 #include "SandboxRun.h"
 
 
-#include "platform/Automation.h"
+#include "platform/automation/Automation.h"
 #include "support/ChildProcesses.h"
 #include "support/DisplayWindows.h"
 #include "support/FirebirdFixture.h"

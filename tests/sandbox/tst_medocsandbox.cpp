@@ -1,8 +1,8 @@
 #include "SandboxRun.h"
 
-#include "platform/Automation.h"
-#include "platform/CodePage.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TamblinError.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "support/RequireService.h"
 #include "SandboxRun.h"
 
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QCoreApplication>
 #include <QtTest>

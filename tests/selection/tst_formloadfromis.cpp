@@ -120,7 +120,10 @@ private slots:
         TFormLoadFromIS selection(m_ctx, &main);
         // Wired as the program wires them.
         main.setShowSelectionWindow([&selection] { selection.exec(); });
-        selection.setLoadKg1([&] { loadkg1(main.queryGrid(), m_ctx.LoadedRows, m_ui); });
+        selection.setHandOver([&](const QList<QueryRow> &rows) {
+            m_ctx.LoadedRows = rows;
+            loadkg1(main.queryGrid(), m_ctx.LoadedRows, m_ui);
+        });
         const int opened = callsOf(QStringLiteral("opendocumentbycode"));
 
         bool driven = false;

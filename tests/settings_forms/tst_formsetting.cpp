@@ -1,4 +1,5 @@
 #include "medoc/MedocInstall.h"
+#include "medoc/MedocSettingsFacts.h"
 #include "settings/forms/TFormSetting.h"
 #include "settings/SessionContext.h"
 #include "support/RequireService.h"
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<SessionFixture<SessionContext>> m_fx;
     SessionContext *m_ctx = nullptr;
     FakeInteraction *m_ui = nullptr;
+    const MedocSettingsFacts m_medoc;
     std::unique_ptr<TFormSetting> m_form;
     bool m_remote = false;
 };
@@ -93,7 +95,7 @@ void TestFormSetting::init()
     m_ctx->Connect.EDRPOU = QStringLiteral("12345678");
     m_ctx->Connect.Filiya_Medoc = QStringLiteral("0");
     m_remote = false;
-    m_form = std::make_unique<TFormSetting>(*m_ctx);
+    m_form = std::make_unique<TFormSetting>(*m_ctx, m_medoc);
     m_form->setRemoteSessionProbe([this] { return m_remote; });
     writeFirmFile(FirmFile);
 }
@@ -427,7 +429,7 @@ void TestFormSetting::geometryKept()
     QVERIFY(settings.contains("Width=480"));
     QVERIFY(settings.contains("Height=280"));
 
-    auto second = std::make_unique<TFormSetting>(*m_ctx);
+    auto second = std::make_unique<TFormSetting>(*m_ctx, m_medoc);
     second->show();
     QCOMPARE(second->pos(), m_form->pos());
     QCOMPARE(second->size(), QSize(480, 280));

@@ -12,7 +12,7 @@
 #include <array>
 
 #ifdef _WIN32
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 #include "sandbox/excel/LinuxOffice.h"
 #endif
 

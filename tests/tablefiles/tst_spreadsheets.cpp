@@ -1,9 +1,9 @@
 // Spreadsheet import and export through the real LibreOffice; the fixtures are made here from
 // CSV text by LibreOffice itself.
-#include "platform/Automation.h"
-#include "platform/AutomationUno.h"
-#include "platform/CodePage.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationUno.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TamblinError.h"
 #include "settings/DialogFolders.h"
 #include "settings/IniFile.h"
 #include "shell/GridLoading.h"

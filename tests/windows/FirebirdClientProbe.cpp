@@ -15,8 +15,8 @@
 #include "medoc/PendingQueries.h"
 #include "medoc/QueryTransfer.h"
 #include "settings/TConnect.h"
-#include "platform/FirebirdClient.h"
-#include "platform/TamblinError.h"
+#include "platform/base/FirebirdClient.h"
+#include "platform/base/TamblinError.h"
 #include "support/FakeInteraction.h"
 #include "ui/LanguageTable.h"
 

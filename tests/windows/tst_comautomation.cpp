@@ -2,8 +2,8 @@
 // server of our own registered in the test's prefix.
 #include "TestComServer.h"
 
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "SandboxRun.h"
 
-#include "platform/Automation.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 
 #include <QElapsedTimer>
 #include <QTest>

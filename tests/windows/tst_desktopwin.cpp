@@ -1,6 +1,6 @@
 // The Windows desktop backend against real Win32 windows, shell links and system answers.
-#include "platform/Desktop.h"
-#include "platform/DesktopWin.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopWin.h"
 #include "ui/ShortcutMaker.h"
 #include "ui/WindowSearch.h"
 

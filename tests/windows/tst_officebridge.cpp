@@ -3,9 +3,9 @@
 // the bridge is what the bridge takes (property records made by its own Bridge_GetStruct and
 // passed as arrays of objects, the data as an array of arrays, file URLs), and what the office
 // would store comes back to the program.
-#include "platform/Automation.h"
-#include "platform/AutomationDispatchObject.h"
-#include "platform/TamblinError.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationDispatchObject.h"
+#include "platform/base/TamblinError.h"
 #include "sandbox/automation/ComServer.h"
 #include "support/TestFiles.h"
 #include "tablefiles/SpreadsheetImport.h"

@@ -11,8 +11,8 @@
 // Exit code 0: the result text on standard output (UTF-8). 3: the script raised an error, its
 // description on standard error (UTF-8). 2: wrong arguments or an unreadable file. 4: no Script
 // Control.
-#include "platform/ScriptBrackets.h"
-#include "platform/UnderWine.h"
+#include "platform/automation/ScriptBrackets.h"
+#include "platform/base/UnderWine.h"
 
 #include <windows.h>
 #include <oleauto.h>

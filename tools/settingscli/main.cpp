@@ -2,7 +2,7 @@
 #include "settings/ProgramFolder.h"
 #include "settings/ProgramSettings.h"
 
-#include "platform/TamblinError.h"
+#include "platform/base/TamblinError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Lists the desktop's top-level windows as this process sees them: the count on the first
 // line, then one title per line.
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

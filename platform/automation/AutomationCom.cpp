@@ -1,0 +1,485 @@
+// COM backend: objects created by ProgID and called late-bound through IDispatch.
+//
+// Every root object gets a thread of its own (its own single-threaded apartment) on which it and
+// all objects it answers with live and are called. The caller waits for each call with the time
+// limit, letting the windows through the call wait (Automation::setCallWait) so that the user
+// can give the call up. A call that runs out of time or is given up leaves its thread behind: it
+// ends when the call returns or the server dies. No COM call is ever cancelled from outside,
+// since wine implements neither CoCancelCall nor the message filter's pending-message answer.
+#include "platform/automation/AutomationCom.h"
+
+#include "platform/automation/Automation.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/base/TamblinError.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+using ComVariant::fromBstr;
+using ComVariant::hresultText;
+
+namespace {
+
+const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
+// How often a waiting caller lets the windows through.
+constexpr int waitSliceMs = 10;
+
+// Waits up to ms for the event. The caller's apartment keeps serving calls into objects it holds
+// (a server registered on the waiting thread is called through it) while it waits.
+bool waitServingCalls(HANDLE event, DWORD ms)
+{
+    DWORD index = 0;
+    const HRESULT hr = CoWaitForMultipleHandles(0, ms, 1, &event, &index);
+    if (hr == CO_E_NOTINITIALIZED)
+        return WaitForSingleObject(event, ms) == WAIT_OBJECT_0;
+    return hr == S_OK;
+}
+
+// The failures that mean the server process is gone.
+bool serverGone(HRESULT hr)
+{
+    switch (hr) {
+    case RPC_E_DISCONNECTED:
+    case RPC_E_SERVER_DIED:
+    case RPC_E_SERVER_DIED_DNE:
+    case CO_E_OBJNOTCONNECTED:
+    case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
+    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED):
+    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE):
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The thread of one server's objects and the queue of work for it.
+class ComThread
+{
+public:
+    explicit ComThread(const QString &progId) : progId(progId)
+    {
+        m_state = std::make_shared<State>();
+        m_state->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!m_state->wake)
+            throw TamblinError(QStringLiteral("Automation server \"%1\": no event for its thread (error %2).")
+                                   .arg(progId).arg(GetLastError()));
+        std::thread(loop, m_state).detach();
+    }
+    ~ComThread()
+    {
+        // Releases queued before still run; a thread stuck in a call ends with that call.
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->quit = true;
+        }
+        SetEvent(m_state->wake);
+    }
+    ComThread(const ComThread &) = delete;
+    ComThread &operator=(const ComThread &) = delete;
+
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->tasks.push_back(std::move(task));
+        }
+        SetEvent(m_state->wake);
+    }
+
+    // Runs work on the thread and waits for it within the time limit. Throws TamblinError when
+    // the limit passes, the user gives up, the server went away before, or the work threw.
+    QVariant run(const QString &member, std::function<QVariant()> work)
+    {
+        if (broken)
+            throw TamblinError(QStringLiteral("Automation server \"%1\": the connection is closed.").arg(progId));
+        struct Outcome
+        {
+            HANDLE done = nullptr;
+            QVariant result;
+            QString error;
+            bool failed = false;
+            bool gone = false;
+            ~Outcome() { CloseHandle(done); }
+        };
+        auto outcome = std::make_shared<Outcome>();
+        outcome->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!outcome->done)
+            throw TamblinError(QStringLiteral("Automation server \"%1\": no event for the call (error %2).")
+                                   .arg(progId).arg(GetLastError()));
+        post([outcome, work = std::move(work)] {
+            try {
+                outcome->result = work();
+            } catch (const TamblinError &e) {
+                outcome->failed = true;
+                outcome->error = e.message();
+            } catch (const ServerGone &) {
+                outcome->failed = true;
+                outcome->gone = true;
+            } catch (const std::exception &e) {
+                outcome->failed = true;
+                outcome->error = QString::fromLocal8Bit(e.what());
+            }
+            SetEvent(outcome->done);
+        });
+
+        const quint64 givenUp = Automation::givenUpCount();
+        const int limitMs = Automation::callTimeout();
+        const QDeadlineTimer deadline(limitMs);
+        // Only the windows' own thread lets the windows through.
+        Automation::CallWait wait = Automation::callWait();
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            wait = nullptr;
+        for (;;) {
+            const DWORD slice = DWORD(qMax<qint64>(0, qMin<qint64>(deadline.remainingTime(), waitSliceMs)));
+            if (waitServingCalls(outcome->done, slice))
+                break;
+            if ((wait && wait()) || Automation::givenUpCount() != givenUp) {
+                broken = true;
+                throw TamblinError(QStringLiteral("Automation server \"%1\": the call of %2 was given up.")
+                                       .arg(progId, member));
+            }
+            if (deadline.hasExpired()) {
+                broken = true;
+                throw TamblinError(QStringLiteral("Automation server \"%1\": did not answer the call of %2 within %3 ms.")
+                                       .arg(progId, member).arg(limitMs));
+            }
+        }
+        if (outcome->gone) {
+            broken = true;
+            throw TamblinError(QStringLiteral("Automation server \"%1\": closed the connection during the call of %2.")
+                                   .arg(progId, member));
+        }
+        if (outcome->failed)
+            throw TamblinError(outcome->error);
+        return outcome->result;
+    }
+
+    // Thrown on the thread when a call found the server gone.
+    struct ServerGone
+    {
+    };
+
+    const QString progId;
+    // After a call that ran out of time, was given up or lost its server, the two ends no
+    // longer agree; later calls fail at once.
+    std::atomic<bool> broken{false};
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::deque<std::function<void()>> tasks;
+        HANDLE wake = nullptr;
+        bool quit = false;
+        ~State() { CloseHandle(wake); }
+    };
+
+    static void loop(std::shared_ptr<State> state)
+    {
+        const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(state->mutex);
+                if (!state->tasks.empty()) {
+                    task = std::move(state->tasks.front());
+                    state->tasks.pop_front();
+                } else if (state->quit) {
+                    break;
+                }
+            }
+            if (task) {
+                task();
+                continue;
+            }
+            // An apartment serves its window messages while it waits for work.
+            MsgWaitForMultipleObjectsEx(1, &state->wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        if (SUCCEEDED(entered))
+            CoUninitialize();
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
+class ComObject : public AutomationObject, public std::enable_shared_from_this<ComObject>
+{
+public:
+    // Made on the server's thread, which the dispatch belongs to (its reference is taken over).
+    ComObject(std::shared_ptr<ComThread> thread, IDispatch *dispatch)
+        : m_thread(std::move(thread)), m_dispatch(dispatch)
+    {
+    }
+    ~ComObject() override
+    {
+        IDispatch *dispatch = m_dispatch;
+        m_thread->post([dispatch] { dispatch->Release(); });
+    }
+    ComObject(const ComObject &) = delete;
+    ComObject &operator=(const ComObject &) = delete;
+
+    QVariant call(const QString &member, const QVariantList &args) override
+    {
+        return invoke(member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, false);
+    }
+
+    QVariant get(const QString &property) override
+    {
+        return invoke(property, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, false);
+    }
+
+    void set(const QString &property, const QVariant &value) override
+    {
+        const WORD flags = Automation::toObject(value) ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
+        invoke(property, flags, {value}, true);
+    }
+
+    QString typeName() const override
+    {
+        {
+            std::lock_guard lock(m_typeMutex);
+            if (!m_typeName.isEmpty())
+                return m_typeName;
+        }
+        QString name;
+        try {
+            auto self = shared_from_this();
+            name = m_thread->run(QStringLiteral("GetTypeInfo"), [self] { return QVariant(self->readTypeName()); })
+                       .toString();
+        } catch (const TamblinError &) {
+            name = QStringLiteral("Object");
+        }
+        std::lock_guard lock(m_typeMutex);
+        m_typeName = name;
+        return name;
+    }
+
+    static QVariant wrap(const std::shared_ptr<ComThread> &thread, IDispatch *dispatch)
+    {
+        dispatch->AddRef();
+        return Automation::fromObject(std::make_shared<ComObject>(thread, dispatch));
+    }
+
+private:
+    // On the server's thread.
+    QString readTypeName() const
+    {
+        QString name;
+        ITypeInfo *info = nullptr;
+        if (SUCCEEDED(m_dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) && info) {
+            BSTR text = nullptr;
+            if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &text, nullptr, nullptr, nullptr)))
+                name = fromBstr(text);
+            SysFreeString(text);
+            info->Release();
+        }
+        return name.isEmpty() ? QStringLiteral("Object") : name;
+    }
+
+    QVariant invoke(const QString &member, WORD flags, const QVariantList &args, bool put);
+    QVariant invokeHere(const QString &member, WORD flags, const QVariantList &args, bool put,
+                        std::vector<QString> &refs);
+
+    std::shared_ptr<ComThread> m_thread;
+    IDispatch *m_dispatch;
+    mutable std::mutex m_typeMutex;
+    mutable QString m_typeName;
+};
+
+QVariant ComObject::invoke(const QString &member, WORD flags, const QVariantList &args, bool put)
+{
+    // Objects of another server live in another apartment: they cannot be handed over here.
+    for (const QVariant &arg : args) {
+        if (const AutomationPtr object = Automation::toObject(arg)) {
+            const auto *com = dynamic_cast<const ComObject *>(object.get());
+            if (!com || com->m_thread != m_thread)
+                throw TamblinError(QStringLiteral("Automation: an object of another server cannot be passed."));
+        }
+    }
+    // By-reference texts travel as plain values to the thread and come back in refs, so that a
+    // call left behind never writes into the caller's references.
+    QVariantList plain = args;
+    std::vector<bool> byRef(size_t(args.size()), false);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (Automation::isByRef(args.at(i))) {
+            byRef[size_t(i)] = true;
+            plain[i] = args.at(i).value<AutomationRef>().value();
+        }
+    }
+    auto refs = std::make_shared<std::vector<QString>>(size_t(args.size()));
+    // The call holds its object: one left behind may outlive the caller's reference.
+    auto self = std::static_pointer_cast<ComObject>(shared_from_this());
+    const QVariant result = m_thread->run(member, [self, member, flags, plain, byRef, put, refs] {
+        std::vector<QString> out(plain.size());
+        QVariantList marked = plain;
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            if (byRef[size_t(i)])
+                marked[i] = Automation::byRef(AutomationRef(plain.at(i).toString()));
+        }
+        QVariant value = self->invokeHere(member, flags, marked, put, out);
+        *refs = std::move(out);
+        return value;
+    });
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (byRef[size_t(i)])
+            args.at(i).value<AutomationRef>().setValue(refs->at(size_t(i)));
+    }
+    return result;
+}
+
+// The call itself, on the server's thread.
+QVariant ComObject::invokeHere(const QString &member, WORD flags, const QVariantList &args, bool put,
+                               std::vector<QString> &refs)
+{
+    QString typeName;
+    {
+        std::lock_guard lock(m_typeMutex);
+        if (m_typeName.isEmpty())
+            m_typeName = readTypeName();
+        typeName = m_typeName;
+    }
+    const QString where = QStringLiteral("%1.%2").arg(typeName, member);
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR name = const_cast<LPOLESTR>(wide(member));
+    HRESULT hr = m_dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    if (serverGone(hr))
+        throw ComThread::ServerGone{};
+    if (FAILED(hr))
+        throw TamblinError(QStringLiteral("%1: %2").arg(where, hresultText(hr)));
+
+    // Arguments in reverse order, as Invoke takes them; by-reference texts point at BSTRs of
+    // their own, read back after the call.
+    const auto count = size_t(args.size());
+    std::vector<VARIANT> values(count);
+    std::vector<BSTR> refTexts(count, nullptr);
+    const auto cleanup = [&] {
+        for (VARIANT &v : values) {
+            if (!(v.vt & VT_BYREF))
+                VariantClear(&v);
+        }
+        for (BSTR text : refTexts)
+            SysFreeString(text);
+    };
+    const auto toDispatch = [](const AutomationPtr &object) -> IDispatch * {
+        auto *com = dynamic_cast<ComObject *>(object.get());
+        if (!com)
+            return nullptr;
+        com->m_dispatch->AddRef();
+        return com->m_dispatch;
+    };
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            VARIANT &v = values[count - 1 - i];
+            VariantInit(&v);
+            const QVariant &arg = args.at(qsizetype(i));
+            if (Automation::isByRef(arg)) {
+                refTexts[i] = ComVariant::toBstr(arg.value<AutomationRef>().value());
+                v.vt = VT_BYREF | VT_BSTR;
+                v.pbstrVal = &refTexts[i];
+                continue;
+            }
+            ComVariant::toVariant(QStringLiteral("%1 (argument %2)").arg(where).arg(i + 1), arg, v, toDispatch);
+        }
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params{};
+    params.rgvarg = values.empty() ? nullptr : values.data();
+    params.cArgs = UINT(count);
+    if (put) {
+        params.rgdispidNamedArgs = &putId;
+        params.cNamedArgs = 1;
+    }
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO exception{};
+    UINT badArgument = UINT(-1);
+    hr = m_dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : &result,
+                            &exception, &badArgument);
+    for (size_t i = 0; i < count; ++i)
+        refs[i] = fromBstr(refTexts[i]);
+    cleanup();
+    if (serverGone(hr))
+        throw ComThread::ServerGone{};
+    if (hr == DISP_E_EXCEPTION) {
+        if (exception.pfnDeferredFillIn)
+            exception.pfnDeferredFillIn(&exception);
+        QString message = fromBstr(exception.bstrDescription).trimmed();
+        const QString source = fromBstr(exception.bstrSource).trimmed();
+        const HRESULT code = exception.scode ? exception.scode : HRESULT(exception.wCode);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrHelpFile);
+        if (message.isEmpty())
+            message = QStringLiteral("%1: %2").arg(source.isEmpty() ? where : source, hresultText(code));
+        throw TamblinError(message);
+    }
+    if (FAILED(hr)) {
+        QString message = QStringLiteral("%1: %2").arg(where, hresultText(hr));
+        if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && badArgument < UINT(count))
+            message += QStringLiteral(" (argument %1)").arg(count - badArgument);
+        throw TamblinError(message);
+    }
+    return ComVariant::takeVariant(result, [this](IDispatch *dispatch) { return wrap(m_thread, dispatch); });
+}
+
+} // namespace
+
+namespace AutomationCom {
+
+AutomationPtr create(const QString &progId)
+{
+    if (progId.isEmpty())
+        return nullptr;
+    auto thread = std::make_shared<ComThread>(progId);
+    try {
+        const QVariant root = thread->run(QStringLiteral("CoCreateInstance"), [thread, progId]() -> QVariant {
+            CLSID clsid;
+            if (FAILED(CLSIDFromProgID(wide(progId), &clsid)))
+                return {};
+            IDispatch *dispatch = nullptr;
+            const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
+                                                reinterpret_cast<void **>(&dispatch));
+            if (FAILED(hr) || !dispatch)
+                return {};
+            // The thread's own reference goes to the object.
+            return Automation::fromObject(std::make_shared<ComObject>(thread, dispatch));
+        });
+        return Automation::toObject(root);
+    } catch (const TamblinError &) {
+        // A server that does not give its object in time is, for the caller, no server at all.
+        return nullptr;
+    }
+}
+
+bool available()
+{
+    return true;
+}
+
+}
