@@ -24,8 +24,6 @@
 #include "platform/DesktopWin.h"
 #include "SandboxRun.h"
 
-#include <QFileInfo>
-
 #include <windows.h>
 #include <shlobj.h>
 #endif
