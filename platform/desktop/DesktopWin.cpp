@@ -130,13 +130,12 @@ bool openUrl(const QString &url)
 
 QString specialFolder(int csidl)
 {
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list)
-        return {};
+    // The folder's path as the user's shell folders give it now: wine keeps the desktop's item
+    // list path from its first use in the process, so a desktop moved meanwhile was missed.
     wchar_t path[MAX_PATH] = {};
-    const bool found = SHGetPathFromIDListW(list, path);
-    CoTaskMemFree(list);
-    return found ? QDir::fromNativeSeparators(QString::fromWCharArray(path)) : QString();
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return {};
+    return QDir::fromNativeSeparators(QString::fromWCharArray(path));
 }
 
 QString shortcutPath(const QString &folder, const QString &name)

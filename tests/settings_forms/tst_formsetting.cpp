@@ -7,6 +7,7 @@
 #include "support/FakeInteraction.h"
 #include "support/SessionFixture.h"
 #include "support/FirebirdFixture.h"
+#include "support/EnvGuard.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +20,14 @@
 #include <QtTest>
 
 #include <memory>
+
+#ifdef _WIN32
+#include "platform/DesktopWin.h"
+#include "SandboxRun.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#endif
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -39,6 +48,136 @@ const QByteArray FirmFile =
     "AutoCloseMedoc=1\r\n"
     "[Firm B]\r\n"
     "Medoc_baza=b.fdb\r\n";
+
+#ifdef _WIN32
+const QString ShortcutFile = QStringLiteral("Tamblin.lnk");
+#else
+const QString ShortcutFile = QStringLiteral("Tamblin.desktop");
+#endif
+
+// Points the user's desktop and Start menu programs folders into home for one case and back
+// after it: on Linux through the XDG variables the desktop's own tools read; on Windows through
+// the user's shell folders in the registry, where a user's folders are moved.
+class RedirectedFolders
+{
+public:
+    explicit RedirectedFolders(const QString &home);
+    ~RedirectedFolders();
+    RedirectedFolders(const RedirectedFolders &) = delete;
+    RedirectedFolders &operator=(const RedirectedFolders &) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString desktop() const { return m_home + QStringLiteral("/Desktop"); }
+    QString programs() const;
+
+private:
+    QString m_home;
+    bool m_valid = false;
+#ifdef _WIN32
+    struct Saved
+    {
+        const wchar_t *key = nullptr;
+        const wchar_t *name = nullptr;
+        bool present = false;
+        DWORD type = REG_NONE;
+        QByteArray data;
+    };
+    QList<Saved> m_saved;
+#else
+    EnvGuard m_desktopVariable{"XDG_DESKTOP_DIR"};
+    EnvGuard m_dataVariable{"XDG_DATA_HOME"};
+#endif
+};
+
+#ifdef _WIN32
+const wchar_t UserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+// Kept by the shell from the values above; put back too, so the prefix is left as found.
+const wchar_t ShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+RedirectedFolders::RedirectedFolders(const QString &home) : m_home(home)
+{
+    for (const wchar_t *key : {UserShellFolders, ShellFolders}) {
+        for (const wchar_t *name : {L"Desktop", L"Programs"}) {
+            Saved saved;
+            saved.key = key;
+            saved.name = name;
+            DWORD size = 0;
+            if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &saved.type, nullptr, &size)
+                == ERROR_SUCCESS) {
+                saved.data.resize(int(size));
+                saved.present = RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &saved.type,
+                                             saved.data.data(), &size)
+                    == ERROR_SUCCESS;
+                if (!saved.present)
+                    return;
+                saved.data.resize(int(size));
+            }
+            m_saved.append(saved);
+        }
+    }
+    auto set = [](const wchar_t *name, const QString &folder) {
+        const QString value = QDir::toNativeSeparators(folder);
+        return RegSetKeyValueW(HKEY_CURRENT_USER, UserShellFolders, name, REG_SZ, value.utf16(),
+                               DWORD((value.size() + 1) * sizeof(wchar_t)))
+            == ERROR_SUCCESS;
+    };
+    m_valid = set(L"Desktop", desktop()) && set(L"Programs", programs());
+}
+
+RedirectedFolders::~RedirectedFolders()
+{
+    for (const Saved &saved : std::as_const(m_saved)) {
+        const LSTATUS status = saved.present
+            ? RegSetKeyValueW(HKEY_CURRENT_USER, saved.key, saved.name, saved.type, saved.data.constData(),
+                              DWORD(saved.data.size()))
+            : RegDeleteKeyValueW(HKEY_CURRENT_USER, saved.key, saved.name);
+        if (status != ERROR_SUCCESS && !(status == ERROR_FILE_NOT_FOUND && !saved.present))
+            qWarning("the user's shell folder %ls could not be put back after the test (error %ld)", saved.name,
+                     long(status));
+    }
+}
+
+QString RedirectedFolders::programs() const
+{
+    return m_home + QStringLiteral("/Programs");
+}
+
+// The arguments a shell link passes to its program.
+QString shellLinkArguments(const QString &file)
+{
+    QString arguments = QStringLiteral("(unreadable)");
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return arguments;
+    IShellLinkW *link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void **>(&link)))) {
+        IPersistFile *persist = nullptr;
+        wchar_t text[INFOTIPSIZE] = {};
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&persist)))) {
+            if (SUCCEEDED(persist->Load(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(file).utf16()), STGM_READ))
+                && SUCCEEDED(link->GetArguments(text, INFOTIPSIZE)))
+                arguments = QString::fromWCharArray(text);
+            persist->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return arguments;
+}
+#else
+RedirectedFolders::RedirectedFolders(const QString &home) : m_home(home)
+{
+    m_valid = qputenv("XDG_DESKTOP_DIR", desktop().toUtf8())
+        && qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+}
+
+RedirectedFolders::~RedirectedFolders() = default;
+
+QString RedirectedFolders::programs() const
+{
+    return m_home + QStringLiteral("/data/applications");
+}
+#endif
 }
 
 class TestFormSetting : public QObject
@@ -438,12 +577,13 @@ void TestFormSetting::geometryKept()
 void TestFormSetting::shortcuts()
 {
     QTemporaryDir home;
-    const QString desktop = home.path() + QStringLiteral("/Desktop");
-    const QString data = home.path() + QStringLiteral("/data");
+    QVERIFY(home.isValid());
+    RedirectedFolders folders(home.path());
+    QVERIFY(folders.isValid());
+    const QString desktop = folders.desktop();
+    const QString programs = folders.programs();
     QVERIFY(QDir().mkpath(desktop));
-    QVERIFY(QDir().mkpath(data + QStringLiteral("/applications")));
-    qputenv("XDG_DESKTOP_DIR", desktop.toUtf8());
-    qputenv("XDG_DATA_HOME", data.toUtf8());
+    QVERIFY(QDir().mkpath(programs));
 
     m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
     m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
@@ -451,46 +591,72 @@ void TestFormSetting::shortcuts()
     QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>("Button5"), Qt::LeftButton);
-    qunsetenv("XDG_DESKTOP_DIR");
-    qunsetenv("XDG_DATA_HOME");
 
-    QCOMPARE(QDir(desktop).entryList(QDir::Files), QStringList{QStringLiteral("Tamblin.desktop")});
-    QCOMPARE(QDir(data + QStringLiteral("/applications")).entryList(QDir::Files),
-             QStringList{QStringLiteral("Tamblin.desktop")});
+    // System: Qt lists a shell link whose target is missing (no program is installed here) only
+    // as a system file.
+    const auto files = QDir::Files | QDir::System;
+    QCOMPARE(QDir(desktop).entryList(files), QStringList{ShortcutFile});
+    QCOMPARE(QDir(programs).entryList(files), QStringList{ShortcutFile});
+#ifdef _WIN32
+    // The shell link starts the program installed in the program folder, with its icon there.
+    for (const QString &link : {desktop + QLatin1Char('/') + ShortcutFile, programs + QLatin1Char('/') + ShortcutFile}) {
+        const auto read = Desktop::win::readShellLink(link);
+        QVERIFY2(read, qPrintable(link));
+        QCOMPARE(read->target, QDir::toNativeSeparators(folder() + QStringLiteral("tamblin.exe")));
+        QCOMPARE(read->iconPath, QDir::toNativeSeparators(folder() + QStringLiteral("logo.ico")));
+        QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(read->workingFolder)), QDir::cleanPath(folder()));
+        QCOMPARE(shellLinkArguments(link), QString());
+    }
+#else
     const QString entry = QString::fromUtf8(readAll(desktop + QStringLiteral("/Tamblin.desktop")));
     QVERIFY2(entry.contains(QStringLiteral("Name=Tamblin")), qPrintable(entry));
     QVERIFY2(entry.contains(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamblin"))),
              qPrintable(entry));
     QVERIFY2(entry.contains(folder() + QStringLiteral("logo.ico")), qPrintable(entry));
+#endif
     QVERIFY(m_ui->dialogs.isEmpty());
 }
 
 void TestFormSetting::shortcutFailureIsReported()
 {
     QTemporaryDir home;
+    QVERIFY(home.isValid());
+    RedirectedFolders folders(home.path());
+    QVERIFY(folders.isValid());
     // The desktop "folder" is a file, which no user, root included, can write into.
-    const QString desktop = home.path() + QStringLiteral("/Desktop");
-    QFile file(desktop);
+    QFile file(folders.desktop());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    qputenv("XDG_DESKTOP_DIR", desktop.toUtf8());
     m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvit.exe");
     m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
     m_form->show();
     QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
-    qunsetenv("XDG_DESKTOP_DIR");
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs.at(0).caption, m_ctx->lang.lngError);
     QCOMPARE(m_ui->dialogs.at(0).text,
-             m_ctx->lang.lngCannotWriteFile + QDir::toNativeSeparators(desktop + QStringLiteral("/Tamblin.desktop")));
+             m_ctx->lang.lngCannotWriteFile + QDir::toNativeSeparators(folders.desktop() + QLatin1Char('/') + ShortcutFile));
 }
 
 void TestFormSetting::testConnectionSucceeds()
 {
+#ifdef _WIN32
+    // No embedded engine here: the stand-in installer's database on the run's server, reached as a
+    // networked M.E.Doc reaches it, first by the server's address, then by its host name.
+    TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
+    SandboxRun medoc;
+    QVERIFY2(medoc.install(), qPrintable(medoc.errorString()));
+    QVERIFY(medoc.shareWithServer());
+    const QString path = medoc.serverDatabasePath();
+    const QString firstServer = FirebirdFixture::serverAddress();
+    const QString secondServer = QStringLiteral("localhost/%1").arg(FirebirdFixture::serverPort());
+#else
     FirebirdFixture fb;
     QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
     const QString path = fb.createDatabase();
     QVERIFY2(!path.isEmpty(), qPrintable(fb.errorString()));
+    const QString firstServer;  // the embedded engine
+    const QString secondServer = FirebirdFixture::serverAddress();
+#endif
 
     m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
     m_ctx->Connect.Medoc_baza = QStringLiteral("/saved/elsewhere.fdb");
@@ -498,7 +664,7 @@ void TestFormSetting::testConnectionSucceeds()
     m_form->show();
     // The values being edited are tested, not the saved ones.
     child<QLineEdit>("Edit1")->setText(path);
-    child<QLineEdit>("Edit2")->setText(QString());
+    child<QLineEdit>("Edit2")->setText(firstServer);
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Інформація"));
@@ -507,7 +673,7 @@ void TestFormSetting::testConnectionSucceeds()
     QCOMPARE(m_ctx->Connect.Medoc_baza, QStringLiteral("/saved/elsewhere.fdb"));
 
     TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
-    child<QLineEdit>("Edit2")->setText(FirebirdFixture::serverAddress());
+    child<QLineEdit>("Edit2")->setText(secondServer);
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     QCOMPARE(m_ui->dialogs.size(), 2);
     QCOMPARE(m_ui->dialogs[1].text, QStringLiteral("З`єднання встановлено."));
@@ -516,13 +682,25 @@ void TestFormSetting::testConnectionSucceeds()
 
 void TestFormSetting::testConnectionReportsDatabaseError()
 {
+#ifdef _WIN32
+    // A folder the run's server reaches under its Linux path (drive Z: under wine), through the
+    // server as a networked M.E.Doc does.
+    TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
+    QTemporaryDir dir(QStringLiteral("Z:/tmp/tamblin-formsetting-XXXXXX"));
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString database = dir.path().mid(2) + QStringLiteral("/no-such-file.fdb");
+    const QString server = FirebirdFixture::serverAddress();
+#else
     FirebirdFixture fb;
     QVERIFY2(fb.isValid(), qPrintable(fb.errorString()));
+    const QString database = fb.folder() + QStringLiteral("no-such-file.fdb");
+    const QString server;  // the embedded engine
+#endif
     m_ctx->Connect.Path_Medoc = QStringLiteral("/opt/Medoc/ezvitnet.exe");
     m_ctx->Connect.Medoc_baza = QStringLiteral("x.fdb");
     m_form->show();
-    child<QLineEdit>("Edit1")->setText(fb.folder() + QStringLiteral("no-such-file.fdb"));
-    child<QLineEdit>("Edit2")->setText(QString());
+    child<QLineEdit>("Edit1")->setText(database);
+    child<QLineEdit>("Edit2")->setText(server);
     QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
     QCOMPARE(m_ui->dialogs.size(), 1);
     QCOMPARE(m_ui->dialogs[0].caption, QStringLiteral("Помилка"));
