@@ -22,7 +22,7 @@
 #include <memory>
 
 #ifdef _WIN32
-#include "platform/DesktopWin.h"
+#include "platform/desktop/DesktopWin.h"
 #include "SandboxRun.h"
 
 #include <windows.h>
