@@ -1188,7 +1188,8 @@ private slots:
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
         Automation::endApplications();
         const QList<qint64> before = standInProcesses();
-        const StandInOptions slowStart("start-delay 3000\n");
+        // Slow to start, and gone at once when quit, as Excel is.
+        const StandInOptions slowStart("start-delay 3000\nquit-grace 0\n");
         QVERIFY(slowStart.written);
         StartSpreadsheetImportEarly();
         // The start goes on without the caller: the stand-in runs before anything asks for Excel.
@@ -1209,7 +1210,7 @@ private slots:
             QVERIFY(ui.dialogs.isEmpty());
             QCOMPARE(grid.cell(0, 0), QStringLiteral("00123456"));
             QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
-            // An Excel started and quit by the import would linger here for half a minute.
+            // The same Excel, still running: one the import quit would be gone or replaced.
             QCOMPARE(standInsSince(before), started);
             StartSpreadsheetImportEarly();
         }
@@ -1253,6 +1254,42 @@ private slots:
         QVERIFY(previewShown);
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(grid.cell(0, 1), QStringLiteral("Львів"));
+    }
+
+    // The Excel kept for the session ended under the program (the user closed it): the next
+    // import starts one of its own and reads the file, and nothing is left running.
+    void aKeptExcelThatEndedIsReplaced()
+    {
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString file = fixture(QStringLiteral("excel-again"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+                                     QStringLiteral("1/2/2/2"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        Automation::endApplications();
+        const QList<qint64> before = standInProcesses();
+        const StandInOptions options("quit-grace 0\n");
+        QVERIFY(options.written);
+        StartSpreadsheetImportEarly();
+        QVERIFY(Automation::keptForSession(Automation::create(QStringLiteral("Excel.Application"))));
+        const QList<qint64> kept = standInsSince(before);
+        QCOMPARE(kept.size(), 1);
+        const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(kept.first()));
+        QVERIFY(process);
+        const auto close = qScopeGuard([&] { CloseHandle(process); });
+        QVERIFY(TerminateProcess(process, 1));
+        QCOMPARE(WaitForSingleObject(process, 10000), DWORD(WAIT_OBJECT_0));
+
+        StringGridModel grid({});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        FakeInteraction ui;
+        LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                [](const SheetCells &sheet, QList<QueryRow> &rows) {
+                    rows = TakeDataArea(sheet, 1, sheet.rows, 1);
+                    return true;
+                });
+        QVERIFY(ui.dialogs.isEmpty());
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
+        QTRY_VERIFY_WITH_TIMEOUT(standInsSince(before).isEmpty(), 15000);
     }
 
     // A program that started Excel early and ends, whether an import took that Excel, or the
