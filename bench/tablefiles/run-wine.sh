@@ -15,13 +15,12 @@ for f in "$build/bench_choice_preview_excel.exe" "$build/excel-standin.exe"; do
 done
 . scripts/wine-env.sh
 prefix=$(mktemp -d /tmp/tamblin-wine-bench.XXXXXX)
-trap 'WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
-wine_prefix "$prefix" "$build" >&2
-timeout 120 "$wine" "$(winpath "$build/excel-standin.exe")" /regserver
 # A stand-in left running keeps the standard output it was started with: the report goes through
 # a file, so that such a process never holds this script's pipe.
 log=$(mktemp /tmp/tamblin-bench-excel.XXXXXX)
 trap 'WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$prefix" "$log"' EXIT
+wine_prefix "$prefix" "$build" >&2
+timeout 120 "$wine" "$(winpath "$build/excel-standin.exe")" /regserver
 status=0
 ( cd "$build" && timeout 1800 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     "$wine" ./bench_choice_preview_excel.exe "${1:-3}" "${2:-10000}" >"$log" 2>&1 ) || status=$?
