@@ -80,7 +80,10 @@ bool libreOfficeAnswers(const LanguageTable &lng, Interaction &ui)
 
 void StartSpreadsheetImportEarly()
 {
-    Automation::startInBackground(QStringLiteral("com.sun.star.ServiceManager"));
+    // The import asks for Excel first where it is installed, else for LibreOffice; starting both
+    // would keep an office the user may never need.
+    if (!Automation::startInBackground(QStringLiteral("Excel.Application")))
+        Automation::startInBackground(QStringLiteral("com.sun.star.ServiceManager"));
 }
 
 void LoadXLS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &sheetCells,

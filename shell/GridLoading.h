@@ -19,9 +19,10 @@ void LoadCSV(const QString &fileName, QList<QueryRow> &loadedRows, StringGridMod
 void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridModel &grid,
              const LanguageTable &lng, Interaction &ui);
 
-// Starts the office a spreadsheet import uses, in the background, when the user is about to pick
-// a file: the choosing overlaps the office's start. The office stays for the session and ends
-// with the program; a start that fails is reported by the import as when it starts there.
+// Starts the application a spreadsheet import asks for first (Excel where it is installed, else
+// LibreOffice), in the background, when the user is about to pick a file: the choosing overlaps
+// its start. It stays for the session and ends with the program; a start that fails is reported
+// by the import as when it starts there.
 void StartSpreadsheetImportEarly();
 
 // Spreadsheet import: .xls and .xlsx through Excel when it is there, else through LibreOffice;

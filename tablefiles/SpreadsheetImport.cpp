@@ -64,16 +64,28 @@ int ColumnLettersToNumber(const QString &letters)
     return value;
 }
 
+namespace {
+
+// Ends an Excel of its own (how it ends changes nothing for the caller); one kept for the
+// session, started as the open dialog opened, waits for the next file.
+void quitUnlessKept(const AutomationPtr &excel)
+{
+    if (Automation::keptForSession(excel))
+        return;
+    try {
+        excel->call(QStringLiteral("Quit"));
+    } catch (const TamblinError &) {
+    }
+}
+
+}
+
 bool IsExcelInstalled()
 {
     const AutomationPtr excel = Automation::create(QStringLiteral("Excel.Application"));
     if (!excel)
         return false;
-    try {
-        excel->call(QStringLiteral("Quit"));
-    } catch (const TamblinError &) {
-        // It was there to answer the probe; how it ends does not change the answer.
-    }
+    quitUnlessKept(excel);
     return true;
 }
 
@@ -237,12 +249,7 @@ SheetCells readThroughExcel(const QString &fileName, const QString &scratchFolde
     const AutomationPtr excel = Automation::create(QStringLiteral("Excel.Application"));
     if (!excel)
         throw TamblinError(lng.lngNeedExcel);
-    const auto quit = qScopeGuard([&] {
-        try {
-            excel->call(QStringLiteral("Quit"));
-        } catch (const TamblinError &) {
-        }
-    });
+    const auto quit = qScopeGuard([&] { quitUnlessKept(excel); });
     excel->set(QStringLiteral("Visible"), false);
     excel->set(QStringLiteral("DisplayAlerts"), false);
     const AutomationPtr books = excel->getObject(QStringLiteral("Workbooks"));

@@ -141,7 +141,10 @@ void writeThroughExcel(const ExportTable &table, const QString &work, ExportForm
     const AutomationPtr excel = Automation::create(QStringLiteral("Excel.Application"));
     if (!excel)
         throw TamblinError(lng.lngNeedExcel);
+    // An Excel kept for the session (started for the imports) stays running.
     const auto quit = qScopeGuard([&] {
+        if (Automation::keptForSession(excel))
+            return;
         try {
             excel->call(QStringLiteral("Quit"));
         } catch (const TamblinError &) {

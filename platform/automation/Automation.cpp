@@ -46,15 +46,22 @@ AutomationPtr create(const QString &progId)
     return AutomationConnection::createRoot(progId, callTimeout());
 }
 
-void startInBackground(const QString &progId)
+bool startInBackground(const QString &progId)
 {
     {
         QMutexLocker lock(&doublesMutex);
         if (doubles().contains(progId.toLower()))
-            return;
+            return true;
     }
-    if (progId.compare(QLatin1String("com.sun.star.ServiceManager"), Qt::CaseInsensitive) == 0)
-        AutomationUno::startInBackground();
+    if (AutomationCom::startInBackground(progId))
+        return true;
+    return progId.compare(QLatin1String("com.sun.star.ServiceManager"), Qt::CaseInsensitive) == 0
+        && AutomationUno::startInBackground();
+}
+
+bool keptForSession(const AutomationPtr &object)
+{
+    return AutomationCom::isKept(object);
 }
 
 void registerDouble(const QString &progId, std::function<AutomationPtr()> factory)
@@ -163,6 +170,7 @@ void setScratchFolder(const QString &folder)
 
 void endApplications()
 {
+    AutomationCom::endKept();
     AutomationUno::endOffice();
 }
 

@@ -31,10 +31,16 @@ namespace Automation {
 // the private profile of LibreOffice cannot be written.
 AutomationPtr create(const QString &progId);
 
-// Starts the server of the ProgID in the background where the program runs one of its own
-// (LibreOffice), so that a later create() finds it up; returns at once, never throws. A start
-// that fails is the failure of that create(). Nothing for other ProgIDs.
-void startInBackground(const QString &progId);
+// Starts the server of the ProgID in the background so that a later create() finds it up, and
+// keeps it for the session: a COM server registered for the ProgID, or the program's own
+// LibreOffice for "com.sun.star.ServiceManager" where UNO is used. Returns at once, never throws;
+// false when the ProgID has no server to start this way. A start that fails is the failure of
+// the next create(), which returns nullptr for it.
+bool startInBackground(const QString &progId);
+
+// Whether the object is the root of a server kept for the session (see startInBackground): its
+// users leave it running; the program ends it when it ends.
+bool keptForSession(const AutomationPtr &object);
 
 // In-process doubles for tests: create(progId) calls the factory instead of any server.
 void registerDouble(const QString &progId, std::function<AutomationPtr()> factory);

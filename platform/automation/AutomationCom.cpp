@@ -19,7 +19,9 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -76,7 +78,8 @@ public:
     {
         m_state = std::make_shared<State>();
         m_state->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (!m_state->wake)
+        m_state->ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!m_state->wake || !m_state->ended)
             throw TamblinError(QStringLiteral("Automation server \"%1\": no event for its thread (error %2).")
                                    .arg(progId).arg(GetLastError()));
         std::thread(loop, m_state).detach();
@@ -102,42 +105,49 @@ public:
         SetEvent(m_state->wake);
     }
 
-    // Runs work on the thread and waits for it within the time limit. Throws TamblinError when
-    // the limit passes, the user gives up, the server went away before, or the work threw.
-    QVariant run(const QString &member, std::function<QVariant()> work)
+    // Work handed to the thread and what came of it.
+    struct Call
+    {
+        HANDLE done = nullptr;
+        QVariant result;
+        QString error;
+        bool failed = false;
+        bool gone = false;
+        ~Call() { CloseHandle(done); }
+    };
+
+    // Hands work to the thread and returns at once; finish() waits for it.
+    std::shared_ptr<Call> begin(std::function<QVariant()> work)
     {
         if (broken)
             throw TamblinError(QStringLiteral("Automation server \"%1\": the connection is closed.").arg(progId));
-        struct Outcome
-        {
-            HANDLE done = nullptr;
-            QVariant result;
-            QString error;
-            bool failed = false;
-            bool gone = false;
-            ~Outcome() { CloseHandle(done); }
-        };
-        auto outcome = std::make_shared<Outcome>();
-        outcome->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (!outcome->done)
+        auto call = std::make_shared<Call>();
+        call->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!call->done)
             throw TamblinError(QStringLiteral("Automation server \"%1\": no event for the call (error %2).")
                                    .arg(progId).arg(GetLastError()));
-        post([outcome, work = std::move(work)] {
+        post([call, work = std::move(work)] {
             try {
-                outcome->result = work();
+                call->result = work();
             } catch (const TamblinError &e) {
-                outcome->failed = true;
-                outcome->error = e.message();
+                call->failed = true;
+                call->error = e.message();
             } catch (const ServerGone &) {
-                outcome->failed = true;
-                outcome->gone = true;
+                call->failed = true;
+                call->gone = true;
             } catch (const std::exception &e) {
-                outcome->failed = true;
-                outcome->error = QString::fromLocal8Bit(e.what());
+                call->failed = true;
+                call->error = QString::fromLocal8Bit(e.what());
             }
-            SetEvent(outcome->done);
+            SetEvent(call->done);
         });
+        return call;
+    }
 
+    // Waits for begun work within the time limit, counted from now. Throws TamblinError when the
+    // limit passes, the user gives up, the server went away, or the work threw.
+    QVariant finish(const std::shared_ptr<Call> &call, const QString &member)
+    {
         const quint64 givenUp = Automation::givenUpCount();
         const int limitMs = Automation::callTimeout();
         const QDeadlineTimer deadline(limitMs);
@@ -148,7 +158,7 @@ public:
             wait = nullptr;
         for (;;) {
             const DWORD slice = DWORD(qMax<qint64>(0, qMin<qint64>(deadline.remainingTime(), waitSliceMs)));
-            if (waitServingCalls(outcome->done, slice))
+            if (waitServingCalls(call->done, slice))
                 break;
             if ((wait && wait()) || Automation::givenUpCount() != givenUp) {
                 broken = true;
@@ -161,14 +171,25 @@ public:
                                        .arg(progId, member).arg(limitMs));
             }
         }
-        if (outcome->gone) {
+        if (call->gone) {
             broken = true;
             throw TamblinError(QStringLiteral("Automation server \"%1\": closed the connection during the call of %2.")
                                    .arg(progId, member));
         }
-        if (outcome->failed)
-            throw TamblinError(outcome->error);
-        return outcome->result;
+        if (call->failed)
+            throw TamblinError(call->error);
+        return call->result;
+    }
+
+    QVariant run(const QString &member, std::function<QVariant()> work)
+    {
+        return finish(begin(std::move(work)), member);
+    }
+
+    // Waits up to ms for the thread to end (it does once nothing holds it and its queue is done).
+    std::function<bool(DWORD)> endWait() const
+    {
+        return [state = m_state](DWORD ms) { return WaitForSingleObject(state->ended, ms) == WAIT_OBJECT_0; };
     }
 
     // Thrown on the thread when a call found the server gone.
@@ -187,8 +208,13 @@ private:
         std::mutex mutex;
         std::deque<std::function<void()>> tasks;
         HANDLE wake = nullptr;
+        HANDLE ended = nullptr;
         bool quit = false;
-        ~State() { CloseHandle(wake); }
+        ~State()
+        {
+            CloseHandle(wake);
+            CloseHandle(ended);
+        }
     };
 
     static void loop(std::shared_ptr<State> state)
@@ -219,6 +245,7 @@ private:
         }
         if (SUCCEEDED(entered))
             CoUninitialize();
+        SetEvent(state->ended);
     }
 
     std::shared_ptr<State> m_state;
@@ -274,6 +301,23 @@ public:
         std::lock_guard lock(m_typeMutex);
         m_typeName = name;
         return name;
+    }
+
+    // Whether the server still answers: one round trip of the cheapest call there is.
+    bool answers()
+    {
+        IDispatch *dispatch = m_dispatch;
+        try {
+            m_thread->run(QStringLiteral("GetTypeInfoCount"), [dispatch]() -> QVariant {
+                UINT count = 0;
+                if (serverGone(dispatch->GetTypeInfoCount(&count)))
+                    throw ComThread::ServerGone{};
+                return {};
+            });
+            return true;
+        } catch (const TamblinError &) {
+            return false;
+        }
     }
 
     static QVariant wrap(const std::shared_ptr<ComThread> &thread, IDispatch *dispatch)
@@ -448,6 +492,91 @@ QVariant ComObject::invokeHere(const QString &member, WORD flags, const QVariant
     return ComVariant::takeVariant(result, [this](IDispatch *dispatch) { return wrap(m_thread, dispatch); });
 }
 
+// The creation of a root object, on its thread; no value when no server gives one.
+std::function<QVariant()> rootCreation(const std::shared_ptr<ComThread> &thread, const QString &progId)
+{
+    return [thread, progId]() -> QVariant {
+        CLSID clsid;
+        if (FAILED(CLSIDFromProgID(wide(progId), &clsid)))
+            return {};
+        IDispatch *dispatch = nullptr;
+        const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
+                                            reinterpret_cast<void **>(&dispatch));
+        if (FAILED(hr) || !dispatch)
+            return {};
+        // The thread's own reference goes to the object.
+        return Automation::fromObject(std::make_shared<ComObject>(thread, dispatch));
+    };
+}
+
+// A server started ahead of its first creation and kept for the session.
+struct Kept
+{
+    std::shared_ptr<ComThread> thread;
+    std::shared_ptr<ComThread::Call> start;   // the creation, until a caller took its outcome
+    AutomationPtr object;
+};
+
+std::mutex keptMutex;
+std::map<QString, std::shared_ptr<Kept>> keptServers;   // by ProgID in lower case
+bool endRegistered = false;
+
+// How long the end of the program waits for the kept servers to be let go of.
+constexpr DWORD endWaitMs = 10000;
+
+void endAtExit()
+{
+    AutomationCom::endKept();
+}
+
+// The kept object of the ProgID: none when nothing is kept (or the kept server stopped
+// answering); the started object, or nullptr for a start that failed.
+std::optional<AutomationPtr> takeKept(const QString &progId)
+{
+    const QString key = progId.toLower();
+    std::shared_ptr<Kept> entry;
+    std::shared_ptr<ComThread::Call> start;
+    AutomationPtr object;
+    {
+        const std::lock_guard lock(keptMutex);
+        const auto it = keptServers.find(key);
+        if (it == keptServers.end())
+            return std::nullopt;
+        entry = it->second;
+        start = entry->start;
+        object = entry->object;
+    }
+    const auto drop = [&] {
+        const std::lock_guard lock(keptMutex);
+        const auto it = keptServers.find(key);
+        if (it != keptServers.end() && it->second == entry)
+            keptServers.erase(it);
+    };
+    if (start) {
+        // A start under way is waited for as a creation is; its failure is this creation's.
+        try {
+            object = Automation::toObject(entry->thread->finish(start, QStringLiteral("CoCreateInstance")));
+        } catch (const TamblinError &) {
+            object = nullptr;
+        }
+        {
+            const std::lock_guard lock(keptMutex);
+            if (entry->start == start) {
+                entry->start.reset();
+                entry->object = object;
+            }
+        }
+        if (!object)
+            drop();
+        return object;
+    }
+    auto *com = dynamic_cast<ComObject *>(object.get());
+    if (com && com->answers())
+        return object;
+    drop();
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace AutomationCom {
@@ -456,25 +585,74 @@ AutomationPtr create(const QString &progId)
 {
     if (progId.isEmpty())
         return nullptr;
+    if (std::optional<AutomationPtr> kept = takeKept(progId))
+        return *kept;
     auto thread = std::make_shared<ComThread>(progId);
     try {
-        const QVariant root = thread->run(QStringLiteral("CoCreateInstance"), [thread, progId]() -> QVariant {
-            CLSID clsid;
-            if (FAILED(CLSIDFromProgID(wide(progId), &clsid)))
-                return {};
-            IDispatch *dispatch = nullptr;
-            const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
-                                                reinterpret_cast<void **>(&dispatch));
-            if (FAILED(hr) || !dispatch)
-                return {};
-            // The thread's own reference goes to the object.
-            return Automation::fromObject(std::make_shared<ComObject>(thread, dispatch));
-        });
-        return Automation::toObject(root);
+        return Automation::toObject(thread->run(QStringLiteral("CoCreateInstance"), rootCreation(thread, progId)));
     } catch (const TamblinError &) {
         // A server that does not give its object in time is, for the caller, no server at all.
         return nullptr;
     }
+}
+
+bool startInBackground(const QString &progId)
+{
+    CLSID clsid;
+    if (progId.isEmpty() || FAILED(CLSIDFromProgID(wide(progId), &clsid)))
+        return false;
+    std::shared_ptr<Kept> old;
+    const std::lock_guard lock(keptMutex);
+    std::shared_ptr<Kept> &entry = keptServers[progId.toLower()];
+    // Up or starting; a server that died is found out (and replaced) by the next creation.
+    if (entry && !entry->thread->broken)
+        return true;
+    try {
+        auto fresh = std::make_shared<Kept>();
+        fresh->thread = std::make_shared<ComThread>(progId);
+        fresh->start = fresh->thread->begin(rootCreation(fresh->thread, progId));
+        old = std::exchange(entry, fresh);
+    } catch (const TamblinError &) {
+        // No thread for it: the creation will start the server itself and report.
+        keptServers.erase(progId.toLower());
+        return false;
+    }
+    if (!endRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(endAtExit);
+        endRegistered = true;
+    }
+    return true;
+}
+
+bool isKept(const AutomationPtr &object)
+{
+    if (!object)
+        return false;
+    const std::lock_guard lock(keptMutex);
+    for (const auto &[progId, entry] : keptServers) {
+        if (entry->object == object)
+            return true;
+    }
+    return false;
+}
+
+void endKept()
+{
+    std::vector<std::function<bool(DWORD)>> waits;
+    {
+        std::map<QString, std::shared_ptr<Kept>> ending;
+        {
+            const std::lock_guard lock(keptMutex);
+            ending.swap(keptServers);
+        }
+        for (const auto &[progId, entry] : ending)
+            waits.push_back(entry->thread->endWait());
+        // Letting go here hands the releases to the threads, which then end; a start still under
+        // way releases its object as soon as it has one.
+    }
+    const QDeadlineTimer deadline(endWaitMs);
+    for (const auto &ended : waits)
+        ended(DWORD(qMax<qint64>(0, deadline.remainingTime())));
 }
 
 bool available()

@@ -9,6 +9,18 @@ AutomationPtr create(const QString &)
     return nullptr;
 }
 
+bool startInBackground(const QString &)
+{
+    return false;
+}
+
+bool isKept(const AutomationPtr &)
+{
+    return false;
+}
+
+void endKept() {}
+
 bool available()
 {
     return false;

@@ -910,21 +910,22 @@ AutomationPtr createServiceManager()
     }
 }
 
-void startInBackground()
+bool startInBackground()
 {
     // A caller that holds the office (an import on its worker) has it running or starting.
     const std::unique_lock lock(unoLock(), std::try_to_lock);
     if (!lock.owns_lock())
-        return;
+        return true;
     registerEnd();
     adoptFinishedStart();
     if (current && current->alive())
-        return;
+        return true;
     if (current) {
         endOfficeNow(current);
         current.reset();
     }
     starter().request(profileFolder());
+    return true;
 }
 
 void setScratchFolder(const QString &folder)
@@ -953,7 +954,7 @@ qint64 officeProcessId()
 
 namespace AutomationUno {
 AutomationPtr createServiceManager() { return nullptr; }
-void startInBackground() {}
+bool startInBackground() { return false; }
 void setScratchFolder(const QString &) {}
 void endOffice() {}
 qint64 officeProcessId() { return 0; }

@@ -19,8 +19,9 @@ AutomationPtr createServiceManager();
 
 // Starts the office on a thread of its own and returns at once, so that the office is up by the
 // time it is asked for; nothing when one runs or is being started. createServiceManager() takes
-// the office so started (waiting for a start still under way), or its failure.
-void startInBackground();
+// the office so started (waiting for a start still under way), or its failure. False where this
+// build has no UNO.
+bool startInBackground();
 
 // Where the private profile of the office goes (a folder of its own is made inside).
 // Takes effect at the next start.

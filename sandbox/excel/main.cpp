@@ -4,7 +4,10 @@
 // client quits it or lets go of every object.
 //   excel-standin.exe /regserver | /unregserver
 // A file excel-standin.options beside it may name a member that never answers ("hang-on Open";
-// the process ends twenty seconds into such a call), for the tests of a silent Excel.
+// the process ends twenty seconds into such a call), for the tests of a silent Excel; delay the
+// offer of its object by some milliseconds, as a real Excel takes its time to start
+// ("start-delay 3000"); end at once without offering it, a start that fails ("fail-start"); or end
+// that many milliseconds after Quit, whoever still holds its objects ("quit-grace 0"; else 30 s).
 #include "sandbox/automation/AutomationServer.h"
 #include "sandbox/automation/ComServer.h"
 #include "sandbox/excel/ExcelObjects.h"
@@ -53,11 +56,21 @@ int main(int argc, char **argv)
         if (options.open(QIODevice::ReadOnly))
             optionsText = options.readAll();
     }
+    int startDelayMs = 0;
+    int quitGraceMs = 30000;
     for (const QByteArray &line : optionsText.split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' ');
         if (words.size() == 2 && words.first() == "hang-on")
             ExcelStandIn::setHangingMember(QString::fromUtf8(words.last()));
+        else if (words.size() == 2 && words.first() == "start-delay")
+            startDelayMs = words.last().toInt();
+        else if (words.size() == 2 && words.first() == "quit-grace")
+            quitGraceMs = words.last().toInt();
+        else if (words.size() == 1 && words.first() == "fail-start")
+            return 3;
     }
+    if (startDelayMs > 0)
+        Sleep(DWORD(startDelayMs));
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         std::fprintf(stderr, "excel-standin: COM cannot be used\n");
         return 1;
@@ -78,7 +91,7 @@ int main(int argc, char **argv)
     // objects, and ends on its own a while later if they never do.
     const auto quit = [&] {
         QTimer::singleShot(0, &app, [&] { serverRef->withdraw(); });
-        QTimer::singleShot(30000, &app, end);
+        QTimer::singleShot(quitGraceMs, &app, end);
     };
     bool served = false;
     ComServer server(progId, classId, [&] {

@@ -34,6 +34,11 @@
 
 #ifdef Q_OS_WIN
 #include "sandbox/excel/LinuxOffice.h"
+
+#include <QProcess>
+
+#include <windows.h>
+#include <tlhelp32.h>
 #endif
 
 using Rows = QList<QueryRow>;
@@ -86,6 +91,56 @@ QList<QStringList> officeTexts(const QString &file, QString *error)
         return {};
     }
 }
+
+// The Excel stand-ins running now, by process id.
+QList<qint64> standInProcesses()
+{
+    QList<qint64> ids;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return ids;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (QString::fromWCharArray(entry.szExeFile).compare(QLatin1String("excel-standin.exe"), Qt::CaseInsensitive) == 0)
+            ids.append(qint64(entry.th32ProcessID));
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+// The stand-ins started since the list `before` was taken.
+QList<qint64> standInsSince(const QList<qint64> &before)
+{
+    QList<qint64> fresh;
+    for (qint64 id : standInProcesses()) {
+        if (!before.contains(id))
+            fresh.append(id);
+    }
+    return fresh;
+}
+
+// Options for the stand-ins started while this lives (read by each when it starts).
+class StandInOptions
+{
+public:
+    explicit StandInOptions(const QByteArray &text) : m_file(QStringLiteral(TAMBLIN_EXCEL_STANDIN_DIR "/excel-standin.options"))
+    {
+        written = m_file.open(QIODevice::WriteOnly) && m_file.write(text) == text.size();
+        m_file.close();
+    }
+    ~StandInOptions()
+    {
+        if (!m_file.remove())
+            qWarning("the stand-in's options stay: %s", qPrintable(m_file.errorString()));
+    }
+    StandInOptions(const StandInOptions &) = delete;
+    StandInOptions &operator=(const StandInOptions &) = delete;
+    bool written = false;
+
+private:
+    QFile m_file;
+};
 
 // The sheet the program reads through Excel; empty with *error when it threw.
 SheetCells excelSheet(const QString &file, const QString &scratch, const LanguageTable &lng, QString *error)
@@ -1120,6 +1175,155 @@ private slots:
         QVERIFY(!ui.marqueeVisible);
         QCOMPARE(grid.rowCount(), 1);
         QVERIFY(loaded.isEmpty());
+    }
+
+    // Excel started as the open dialog opens (the stand-in takes seconds to offer its object):
+    // the import takes that Excel, a second import and a second dialog start no other, and the
+    // program's end ends it.
+    void anExcelStartedEarlyIsTheOneTheImportUses()
+    {
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString file = fixture(QStringLiteral("excel-early"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+                                     QStringLiteral("1/2/2/2"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        Automation::endApplications();
+        const QList<qint64> before = standInProcesses();
+        // Slow to start, and gone at once when quit, as Excel is.
+        const StandInOptions slowStart("start-delay 3000\nquit-grace 0\n");
+        QVERIFY(slowStart.written);
+        StartSpreadsheetImportEarly();
+        // The start goes on without the caller: the stand-in runs before anything asks for Excel.
+        QTRY_VERIFY_WITH_TIMEOUT(!standInsSince(before).isEmpty(), 20000);
+        const QList<qint64> started = standInsSince(before);
+        QCOMPARE(started.size(), 1);
+
+        for (int choice = 1; choice <= 2; ++choice) {
+            StringGridModel grid({});
+            QList<QueryRow> loaded;
+            SheetCells cells;
+            FakeInteraction ui;
+            LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                    [](const SheetCells &sheet, QList<QueryRow> &rows) {
+                        rows = TakeDataArea(sheet, 1, sheet.rows, 1);
+                        return true;
+                    });
+            QVERIFY(ui.dialogs.isEmpty());
+            QCOMPARE(grid.cell(0, 0), QStringLiteral("00123456"));
+            QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
+            // The same Excel, still running: one the import quit would be gone or replaced.
+            QCOMPARE(standInsSince(before), started);
+            StartSpreadsheetImportEarly();
+        }
+        Automation::endApplications();
+        QTRY_VERIFY_WITH_TIMEOUT(standInsSince(before).isEmpty(), 15000);
+    }
+
+    // An Excel that fails to start after the dialog opened: the import says Excel is needed, as
+    // when it starts Excel itself, once; the next import starts Excel afresh.
+    void aFailedEarlyExcelStartIsReportedByTheImport()
+    {
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString file = fixture(QStringLiteral("excel-later"), QStringLiteral("87654321;Львів\n"), QStringLiteral("xls"),
+                                     QStringLiteral("1/2/2/2"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        Automation::endApplications();
+        StringGridModel grid({});
+        grid.appendRows({{"1", "2", "3", "4", "5"}});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        FakeInteraction ui;
+        bool previewShown = false;
+        const auto preview = [&](const SheetCells &sheet, QList<QueryRow> &rows) {
+            rows = TakeDataArea(sheet, 1, sheet.rows, 1);
+            return previewShown = true;
+        };
+        {
+            const StandInOptions failing("fail-start\n");
+            QVERIFY(failing.written);
+            StartSpreadsheetImportEarly();
+            LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui, preview);
+        }
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs.at(0).text, QStringLiteral("Потрібна установка Microsoft Excel"));
+        QCOMPARE(ui.dialogs.at(0).buttons, buttonBit(DialogButton::Yes) | buttonBit(DialogButton::No));
+        QVERIFY(!previewShown);
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.cell(0, 0), QStringLiteral("1"));
+
+        LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui, preview);
+        QVERIFY(previewShown);
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("Львів"));
+    }
+
+    // The Excel kept for the session ended under the program (the user closed it): the next
+    // import starts one of its own and reads the file, and nothing is left running.
+    void aKeptExcelThatEndedIsReplaced()
+    {
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString file = fixture(QStringLiteral("excel-again"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+                                     QStringLiteral("1/2/2/2"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        Automation::endApplications();
+        const QList<qint64> before = standInProcesses();
+        const StandInOptions options("quit-grace 0\n");
+        QVERIFY(options.written);
+        StartSpreadsheetImportEarly();
+        QVERIFY(Automation::keptForSession(Automation::create(QStringLiteral("Excel.Application"))));
+        const QList<qint64> kept = standInsSince(before);
+        QCOMPARE(kept.size(), 1);
+        const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(kept.first()));
+        QVERIFY(process);
+        const auto close = qScopeGuard([&] { CloseHandle(process); });
+        QVERIFY(TerminateProcess(process, 1));
+        QCOMPARE(WaitForSingleObject(process, 10000), DWORD(WAIT_OBJECT_0));
+
+        StringGridModel grid({});
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        FakeInteraction ui;
+        LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                [](const SheetCells &sheet, QList<QueryRow> &rows) {
+                    rows = TakeDataArea(sheet, 1, sheet.rows, 1);
+                    return true;
+                });
+        QVERIFY(ui.dialogs.isEmpty());
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
+        QTRY_VERIFY_WITH_TIMEOUT(standInsSince(before).isEmpty(), 15000);
+    }
+
+    // A program that started Excel early and ends, whether an import took that Excel, or the
+    // user chose nothing, or the program ends while Excel still starts: Excel ends with it.
+    void anExcelStartedEarlyEndsWithTheProgram_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("options");
+        QTest::newRow("taken by an import") << "taken" << QByteArray();
+        QTest::newRow("started, never taken") << "untaken" << QByteArray();
+        QTest::newRow("still starting") << "starting" << QByteArray("start-delay 3000\n");
+    }
+    void anExcelStartedEarlyEndsWithTheProgram()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, options);
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QList<qint64> before = standInProcesses();
+        QProcess child;
+        bool standInSeen = false;
+        {
+            const StandInOptions standIn(options);
+            QVERIFY(standIn.written);
+            child.start(QStringLiteral(TAMBLIN_EXCEL_EARLY_CHILD), {mode});
+            const QDeadlineTimer deadline(60000);
+            while (!child.waitForFinished(50)) {
+                standInSeen = standInSeen || !standInsSince(before).isEmpty();
+                QVERIFY2(!deadline.hasExpired(), "the program that started Excel early did not end within 60 s");
+            }
+        }
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(QString::fromLocal8Bit(child.readAllStandardError())));
+        QVERIFY(standInSeen);
+        QTRY_VERIFY_WITH_TIMEOUT(standInsSince(before).isEmpty(), 15000);
     }
 #endif
 
