@@ -6,10 +6,9 @@
 #include "SofficeConvert.h"
 #include "bench/BenchFigure.h"
 #include "bench/BenchFiles.h"
+#include "bench/tablefiles/TimedPreview.h"
 #include "platform/automation/Automation.h"
 #include "shell/GridLoading.h"
-#include "shell/StringGridModel.h"
-#include "support/FakeInteraction.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "ui/LanguageTable.h"
 
@@ -40,24 +39,7 @@ struct Run
         if (early)
             StartSpreadsheetImportEarly();
         QThread::msleep(choosingMs);   // the user looks for the file
-        StringGridModel grid({});
-        QList<QueryRow> loaded;
-        SheetCells cells;
-        FakeInteraction ui;
-        double seconds = -1;
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            LoadODS(file, loaded, cells, grid, scratch, lng, ui, [&](const SheetCells &sheet, QList<QueryRow> &) {
-                if (sheet.rows == rows)
-                    seconds = clock.nsecsElapsed() / 1e9;
-                return false;
-            });
-        } catch (const std::exception &) {
-        }
-        for (const FakeInteraction::Shown &shown : ui.dialogs)
-            std::fprintf(stderr, "the import said: %s\n", qPrintable(shown.text));
-        return seconds;
+        return secondsToPreview(LoadODS, file, rows, scratch, lng);
     }
 
     double coldStart() const

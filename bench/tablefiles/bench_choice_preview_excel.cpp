@@ -6,10 +6,9 @@
 // Usage: bench_choice_preview_excel [rounds, default 3] [rows, default 10000]
 #include "bench/BenchFigure.h"
 #include "bench/BenchFiles.h"
+#include "bench/tablefiles/TimedPreview.h"
 #include "platform/automation/Automation.h"
 #include "shell/GridLoading.h"
-#include "shell/StringGridModel.h"
-#include "support/FakeInteraction.h"
 #include "support/OfficeFixture.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "ui/LanguageTable.h"
@@ -56,24 +55,7 @@ struct Run
             if (excel == Excel::StartedAsDialogOpened)
                 QThread::msleep(choosingMs);   // the user looks for the file
         }
-        StringGridModel grid({});
-        QList<QueryRow> loaded;
-        SheetCells cells;
-        FakeInteraction ui;
-        double seconds = -1;
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            LoadXLS(file, loaded, cells, grid, scratch, lng, ui, [&](const SheetCells &sheet, QList<QueryRow> &) {
-                if (sheet.rows == rows)
-                    seconds = clock.nsecsElapsed() / 1e9;
-                return false;
-            });
-        } catch (const std::exception &) {
-        }
-        for (const FakeInteraction::Shown &shown : ui.dialogs)
-            std::fprintf(stderr, "the import said: %s\n", qPrintable(shown.text));
-        return seconds;
+        return secondsToPreview(LoadXLS, file, rows, scratch, lng);
     }
 
     // Excel's start alone: its object created, then quit.
