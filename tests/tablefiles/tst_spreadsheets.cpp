@@ -192,6 +192,21 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // The Excel import of a file whose preview takes the whole sheet from its first row; true
+    // when the preview came.
+    bool importWholeSheet(const QString &file, StringGridModel &grid, FakeInteraction &ui)
+    {
+        QList<QueryRow> loaded;
+        SheetCells cells;
+        bool previewShown = false;
+        LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
+                [&](const SheetCells &sheet, QList<QueryRow> &rows) {
+                    rows = TakeDataArea(sheet, 1, sheet.rows, 1);
+                    return previewShown = true;
+                });
+        return previewShown;
+    }
+
     // The save dialog of a user who picks the entry titled title and types file; the titles it
     // offered are collected in offered, each followed by '|'.
     static SaveDialog choosing(const QString &title, const QString &file, QString &offered)
@@ -1199,14 +1214,8 @@ private slots:
 
         for (int choice = 1; choice <= 2; ++choice) {
             StringGridModel grid({});
-            QList<QueryRow> loaded;
-            SheetCells cells;
             FakeInteraction ui;
-            LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
-                    [](const SheetCells &sheet, QList<QueryRow> &rows) {
-                        rows = TakeDataArea(sheet, 1, sheet.rows, 1);
-                        return true;
-                    });
+            QVERIFY(importWholeSheet(file, grid, ui));
             QVERIFY(ui.dialogs.isEmpty());
             QCOMPARE(grid.cell(0, 0), QStringLiteral("00123456"));
             QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
@@ -1229,19 +1238,13 @@ private slots:
         Automation::endApplications();
         StringGridModel grid({});
         grid.appendRows({{"1", "2", "3", "4", "5"}});
-        QList<QueryRow> loaded;
-        SheetCells cells;
         FakeInteraction ui;
         bool previewShown = false;
-        const auto preview = [&](const SheetCells &sheet, QList<QueryRow> &rows) {
-            rows = TakeDataArea(sheet, 1, sheet.rows, 1);
-            return previewShown = true;
-        };
         {
             const StandInOptions failing("fail-start\n");
             QVERIFY(failing.written);
             StartSpreadsheetImportEarly();
-            LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui, preview);
+            previewShown = importWholeSheet(file, grid, ui);
         }
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(ui.dialogs.at(0).text, QStringLiteral("Потрібна установка Microsoft Excel"));
@@ -1250,8 +1253,7 @@ private slots:
         QCOMPARE(grid.rowCount(), 1);
         QCOMPARE(grid.cell(0, 0), QStringLiteral("1"));
 
-        LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui, preview);
-        QVERIFY(previewShown);
+        QVERIFY(importWholeSheet(file, grid, ui));
         QCOMPARE(ui.dialogs.size(), 1);
         QCOMPARE(grid.cell(0, 1), QStringLiteral("Львів"));
     }
@@ -1279,14 +1281,8 @@ private slots:
         QCOMPARE(WaitForSingleObject(process, 10000), DWORD(WAIT_OBJECT_0));
 
         StringGridModel grid({});
-        QList<QueryRow> loaded;
-        SheetCells cells;
         FakeInteraction ui;
-        LoadXLS(file, loaded, cells, grid, path(QStringLiteral("scratch")), m_lng, ui,
-                [](const SheetCells &sheet, QList<QueryRow> &rows) {
-                    rows = TakeDataArea(sheet, 1, sheet.rows, 1);
-                    return true;
-                });
+        QVERIFY(importWholeSheet(file, grid, ui));
         QVERIFY(ui.dialogs.isEmpty());
         QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
         QTRY_VERIFY_WITH_TIMEOUT(standInsSince(before).isEmpty(), 15000);
