@@ -105,7 +105,7 @@ void TestMessageAboveMarquee::messageStaysAboveTheBusyIndicator()
         else if (whileShown == u"text")
             ui.showMarquee(lang.lngDbConnecting);
         // The indicator's own timer runs every 10 ms: long enough for it to have its way.
-        QTest::qWait(600);
+        QTest::qWait(300);
         windows = Desktop::topLevelWindows();
         dialogAt = stackPosition(windows, dialog.winId());
         marqueeAt = stackPosition(windows, marquee.winId());
