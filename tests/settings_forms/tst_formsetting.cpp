@@ -258,6 +258,11 @@ void TestFormSetting::defaultsForNetworkClient_data()
     QTest::addColumn<bool>("remote");
     QTest::newRow("ezvitnet.exe") << "ezvitnet.exe" << false;
     QTest::newRow("ezvit.exe in a remote session") << "ezvit.exe" << true;
+#ifdef _WIN32
+    // Windows ignores letter case in file names, and so do the defaults there.
+    QTest::newRow("EZVITNET.EXE") << "EZVITNET.EXE" << false;
+    QTest::newRow("EZVIT.EXE in a remote session") << "EZVIT.EXE" << true;
+#endif
 }
 
 void TestFormSetting::defaultsForNetworkClient()
@@ -297,9 +302,14 @@ void TestFormSetting::unknownProgramNameFillsNothing_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("baza");
+#ifdef _WIN32
+    QTest::newRow("medoc.exe, no database") << "medoc.exe" << "";
+    QTest::newRow("ezvit.exe.lnk with database") << "ezvit.exe.lnk" << "/srv/Zvit.fdb";
+#else
     QTest::newRow("EZVIT.EXE, no database") << "EZVIT.EXE" << "";
     QTest::newRow("Ezvitnet.exe, no database") << "Ezvitnet.exe" << "";
     QTest::newRow("EZVIT.EXE with database") << "EZVIT.EXE" << "/srv/Zvit.fdb";
+#endif
     QTest::newRow("empty path") << "" << "";
 }
 
