@@ -26,6 +26,7 @@ system_dlls=" advapi32.dll authz.dll bcrypt.dll comctl32.dll comdlg32.dll crypt3
   mpr.dll msvcrt.dll ncrypt.dll netapi32.dll ntdll.dll ole32.dll oleaut32.dll opengl32.dll psapi.dll rpcrt4.dll
   secur32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll
   winhttp.dll winmm.dll winspool.drv ws2_32.dll wtsapi32.dll "
+system_dlls=" $(echo $system_dlls) "
 # Delay-loaded only: M.E.Doc's Firebird client, which the program copies beside itself.
 delay_allowed=" fbclient.dll fbembed.dll "
 
@@ -43,9 +44,9 @@ while IFS= read -r file; do
   name=${file#$pkg/}
   files=$((files + 1))
   dump=$("$objdump" -p "$file" 2>&1) || { fail "$name is no PE file objdump reads: $(echo "$dump" | head -1)"; continue; }
-  echo "$dump" | grep -q "file format $format\$" || fail "$name is not $format: $(echo "$dump" | grep -m1 'file format')"
-  echo "$dump" | grep -q "^Magic[[:space:]]*$magic" || fail "$name: optional header magic is not $magic"
-  subsystem=$(echo "$dump" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*(\(.*\))/\1/p')
+  grep -q "file format $format\$" <<< "$dump" || fail "$name is not $format: $(grep -m1 'file format' <<< "$dump")"
+  grep -q "^Magic[[:space:]]*$magic" <<< "$dump" || fail "$name: optional header magic is not $magic"
+  subsystem=$(sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*(\(.*\))/\1/p' <<< "$dump")
   case "${name,,}" in
     tamblin.exe|tamblin-scripthost.exe) want="Windows GUI" ;;
     tamblin-settings.exe) want="Windows CUI" ;;
@@ -54,7 +55,7 @@ while IFS= read -r file; do
   esac
   [ -z "$want" ] || [ "$subsystem" = "$want" ] || fail "$name is of the $subsystem subsystem, $want expected"
   # The section of ordinary imports ends where the delay-import one starts.
-  for dll in $(echo "$dump" | awk '/^The Delay Import Tables/{d=1} /^[[:space:]]*DLL Name:/{print (d ? "delay:" : "") $3}'); do
+  for dll in $(awk '/^The Delay Import Tables/{d=1} /^[[:space:]]*DLL Name:/{print (d ? "delay:" : "") $3}' <<< "$dump"); do
     lower=${dll,,}
     if [[ "$lower" == delay:* ]]; then
       lower=${lower#delay:}
