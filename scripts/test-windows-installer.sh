@@ -57,7 +57,7 @@ echo "PASS installed in $(( $(date +%s) - step )) s: $installed, shortcut $link"
 
 # Windowed programs: started from the shortcut, neither opens a console window.
 for f in tamblin.exe tamblin-scripthost.exe; do
-  x86_64-w64-mingw32-objdump -p "$installed/$f" | grep -q '^Subsystem.*(Windows GUI)' ||
+  grep -q '^Subsystem.*(Windows GUI)' <<< "$(x86_64-w64-mingw32-objdump -p "$installed/$f")" ||
     fail "the installed $f is not a Windows GUI program"
 done
 # The installed program, started through the shell as its Start-menu shortcut starts it, shows
@@ -73,11 +73,11 @@ for _ in $(seq 120); do
 done
 [ -n "$found" ] || fail "no window titled \"$title\" within 60 s of starting the installed program through the shell"
 windows=$(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*": ("[^"]*" "[^"]*")')
-echo "$windows" | grep -q "\"$title\": (\"tamblin.exe\"" || fail "the main window is not tamblin.exe's: $windows"
-if echo "$windows" | grep -qi '("conhost.exe"\|ConsoleWindowClass'; then
-  fail "a console window opened beside the program: $(echo "$windows" | grep -i 'conhost\|Console')"
+grep -q "\"$title\": (\"tamblin.exe\"" <<< "$windows" || fail "the main window is not tamblin.exe's: $windows"
+if grep -qi '("conhost.exe"\|ConsoleWindowClass' <<< "$windows"; then
+  fail "a console window opened beside the program: $(grep -i 'conhost\|Console' <<< "$windows")"
 fi
-echo "PASS started through the shell: main window, no console window ($(echo "$windows" | wc -l) top-level windows)"
+echo "PASS started through the shell: main window, no console window ($(wc -l <<< "$windows") top-level windows)"
 sleep 2 # let it finish drawing
 mkdir -p "$build/dist"
 python3 scripts/xwd2png.py "$work/fb/Xvfb_screen0" "$build/dist/installed-main-window.png"

@@ -23,7 +23,7 @@ started=$(date +%s)
 build32=$root/build-windows-i686
 linux=${TAMBLIN_LINUX_BUILD:-$root/build}
 setup=$(ls "$build32"/dist/Tamblin-*-i686-setup.exe 2>/dev/null | head -1)
-standin=$build32/sandbox/onec/onec-standin.dll
+standin=$(find "$build32" -name onec-standin.dll -not -path "*/package/*" 2>/dev/null | head -1)
 settings_tool=$linux/app/tamblin-settings
 script_text=$linux/tests/onec/onec-script-text
 R=${TAMBLIN_I386_ROOT:-/var/cache/tamblin/i386root}
@@ -84,7 +84,7 @@ fi
 [ "${1:-}" = "--prepare" ] && { echo "32-bit root ready: $R"; exit 0; }
 [ -n "$setup" ] || fatal "no 32-bit installer in $build32/dist (run scripts/package-windows.sh i686)"
 for f in "$standin" "$settings_tool" "$script_text"; do
-  [ -x "$f" ] || [ -f "$f" ] || fatal "$f is missing (the i686 build and the Linux build make it)"
+  [ -n "$f" ] && [ -f "$f" ] || fatal "${f:-onec-standin.dll} is missing (the i686 build and the Linux build make it)"
 done
 
 # ------------------------------------------------------------------ emulation, mounts, clean-up
@@ -150,6 +150,8 @@ inroot timeout 300 /usr/lib/wine/wineserver -w || fatal "the new prefix did not 
 echo "32-bit prefix made in $(( $(date +%s) - step )) s"
 
 # ------------------------------------------------------------------ the installer
+# The prefix's C: path of a folder under drive_c.
+win_path() { local p="C:${1#$work/pfx/drive_c}"; echo "${p//\//\\}"; }
 step=$(date +%s)
 cp "$setup" "$work/setup.exe"
 if inwine32 300 'Z:\root\t\setup.exe' /S > "$work/setup.log" 2>&1; then
@@ -164,8 +166,8 @@ if inwine32 300 'Z:\root\t\setup.exe' /S > "$work/setup.log" 2>&1; then
     fail "installer: not installed:$missing (in ${installed:-no Tamblin folder under AppData\\Local\\Programs})"
   elif [ -z "$link" ]; then
     fail "installer: no Start-menu shortcut Tamblin.lnk"
-  elif ! { strings -a "$link"; strings -a -el "$link"; } | grep -qi 'Programs\\Tamblin\\tamblin\.exe'; then
-    fail "installer: the shortcut $link does not point at the installed tamblin.exe"
+  elif ! grep -qiF "$(win_path "$installed")\\tamblin.exe" <<< "$(strings -a "$link"; strings -a -el "$link")"; then
+    fail "installer: the shortcut $link does not point at the installed $(win_path "$installed")\\tamblin.exe"
   else
     pass "installer (silent, $(( $(date +%s) - step )) s: files, Start-menu shortcut to tamblin.exe)"
   fi
@@ -173,8 +175,7 @@ else
   fail "installer: rc $? (over 300 s is 124); $(tail -3 "$work/setup.log")"
   installed=""
 fi
-win_installed='C:\users\root\AppData\Local\Programs\Tamblin'
-[ -n "$installed" ] && win_installed="C:${installed#$work/pfx/drive_c}" && win_installed=${win_installed//\//\\}
+win_installed=$(win_path "$installed")
 
 # ------------------------------------------------------------------ the password codec
 # Both tools take the pass phrase from the settings of their program folder: the installed one
@@ -257,7 +258,7 @@ else
 fi
 
 # A script error: an 8.x base without the documents' collection. 1C's own message comes back
-# where wine's script engine passes it on; the error code where it does not.
+# where the script engine passes it on; wine 8's passes on only an error code.
 printf 'login\tБухгалтер\tpw1\npath\tD:\\Бази\\Торг\n' > "$work/onec-data.txt"
 "$script_text" select '1С8.3' 2 01.12.2016 31.12.2016 > "$work/select.vbs" 2> "$work/dates"
 inwine32 120 TAMBLIN_ONEC_DATA="$data_win" "$host" run 'Z:\root\t\select.vbs' Square $(cat "$work/dates") \
@@ -268,6 +269,8 @@ if [ $rc -ne 3 ]; then
   fail "1C script error: rc $rc (3 expected), output [$(head -c 200 "$work/error.out")], error [$text]"
 elif [ -z "$text" ]; then
   fail "1C script error: rc 3 without a text"
+elif ! LC_ALL=C grep -q $'[\x80-\xff]' <<< "$text" && ! grep -qx 'script error 0x[0-9A-F]\{8\}' <<< "$text"; then
+  fail "1C script error: neither 1C's message (Cyrillic) nor the error's code: [$text]"
 else
   pass "1C script error (rc 3, reported as \"$text\")"
 fi
