@@ -27,6 +27,8 @@ standin=$(find "$build32" -name onec-standin.dll -not -path "*/package/*" 2>/dev
 settings_tool=$linux/app/tamblin-settings
 script_text=$linux/tests/onec/onec-script-text
 R=${TAMBLIN_I386_ROOT:-/var/cache/tamblin/i386root}
+# It is removed and made anew: never a folder that holds anything else.
+case "$R" in /*/*) ;; *) echo "FAIL: 32-bit smoke run: TAMBLIN_I386_ROOT must be a folder of its own, not '$R'"; exit 1 ;; esac
 
 failures=0
 passed=0
