@@ -30,5 +30,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-$target.cmake" \
   -DQT_MINGW_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
-nice -n 19 cmake --build "$build" -j2 --target tamblin tamblin-settings tamblin_scripthost qsqlibase onec_standin "$@"
+log=$(mktemp /tmp/tamblin-build-windows.XXXXXX)
+trap 'rm -f "$log"' EXIT
+nice -n 19 cmake --build "$build" -j2 --target tamblin tamblin-settings tamblin_scripthost qsqlibase onec_standin "$@" 2>&1 |
+  tee "$log"
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || exit "$status"
+# The build we ship compiles without a warning under -Wall -Wextra: in 32-bit code a warning is
+# often a pointer cut to 32 bits or a wrong calling convention. (Only what was compiled in this
+# run is seen; ccache replays the warnings of what it had kept.)
+if [ "$target" = i686 ] && grep -q 'warning:' "$log"; then
+  echo "build-windows.sh: the 32-bit build must compile without warnings:" >&2
+  grep 'warning:' "$log" >&2
+  exit 1
+fi
 echo "Windows programs ($target): $build/app/tamblin.exe $build/app/tamblin-settings.exe $build/app/tamblin-scripthost.exe"

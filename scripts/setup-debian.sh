@@ -13,6 +13,9 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 wine64-tools nsis zip locales ccache
   nmap nftables qt6-translations-l10n
+  # The 32-bit smoke run (test-windows32.sh): qemu-user for i386 code, mmdebstrap for its own
+  # Debian root with the 32-bit wine.
+  qemu-user-static mmdebstrap
 )
 
 missing=()

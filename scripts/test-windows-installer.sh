@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Tries the 64-bit installer under wine in a private prefix: it installs silently into the
-# user's programs folder with its Start-menu shortcut, the program starts and shows its main
-# window (screenshot saved as build-windows-x86_64/dist/installed-main-window.png), and the
-# uninstaller removes it again.
+# user's programs folder with its Start-menu shortcut, the program started through the shell as
+# the shortcut starts it shows its main window and no console window (screenshot saved as
+# build-windows-x86_64/dist/installed-main-window.png), and the uninstaller removes it again.
 #   scripts/test-windows-installer.sh [--no-build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,17 +55,29 @@ link=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Tamblin.lnk'
 [ -n "$link" ] || fail "no Start-menu shortcut Tamblin.lnk"
 echo "PASS installed in $(( $(date +%s) - step )) s: $installed, shortcut $link"
 
-# The installed program starts and shows its main window.
-"$wine" "$installed/tamblin.exe" >/dev/null 2>&1 &
+# Windowed programs: started from the shortcut, neither opens a console window.
+for f in tamblin.exe tamblin-scripthost.exe; do
+  grep -q '^Subsystem.*(Windows GUI)' <<< "$(x86_64-w64-mingw32-objdump -p "$installed/$f")" ||
+    fail "the installed $f is not a Windows GUI program"
+done
+# The installed program, started through the shell as its Start-menu shortcut starts it, shows
+# its main window and no console window (a console's window belongs to conhost.exe).
+win_installed="C:${installed#$WINEPREFIX/drive_c}"
+"$wine" rundll32.exe shell32.dll,ShellExec_RunDLL "${win_installed//\//\\}\\tamblin.exe" >/dev/null 2>&1 &
 app_pid=$!
 title="Запит по контрагентам"
 found=""
 for _ in $(seq 120); do
   if xwininfo -root -tree 2>/dev/null | grep -q "$title"; then found=1; break; fi
-  kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended before it showed its window"
   sleep 0.5
 done
-[ -n "$found" ] || fail "no window titled \"$title\" within 60 s of starting the installed program"
+[ -n "$found" ] || fail "no window titled \"$title\" within 60 s of starting the installed program through the shell"
+windows=$(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*": ("[^"]*" "[^"]*")')
+grep -q "\"$title\": (\"tamblin.exe\"" <<< "$windows" || fail "the main window is not tamblin.exe's: $windows"
+if grep -qi '("conhost.exe"\|ConsoleWindowClass' <<< "$windows"; then
+  fail "a console window opened beside the program: $(grep -i 'conhost\|Console' <<< "$windows")"
+fi
+echo "PASS started through the shell: main window, no console window ($(wc -l <<< "$windows") top-level windows)"
 sleep 2 # let it finish drawing
 mkdir -p "$build/dist"
 python3 scripts/xwd2png.py "$work/fb/Xvfb_screen0" "$build/dist/installed-main-window.png"
