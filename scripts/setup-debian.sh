@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 wine64-tools nsis zip locales ccache
   nmap nftables qt6-translations-l10n
+  libminizip-dev libz-mingw-w64-dev dpkg-dev
 )
 
 missing=()
