@@ -122,7 +122,8 @@ private:
                         && format.integerDigits >= 1 && format.integerDigits <= 30
                         && p.value(numberNs, QLatin1String("grouping")) != QLatin1String("true")
                         && p.value(numberNs, QLatin1String("decimal-replacement")).isEmpty()
-                        && p.value(numberNs, QLatin1String("min-decimal-places")).toInt() == 0
+                        && (p.value(numberNs, QLatin1String("min-decimal-places")).isEmpty()
+                            || p.value(numberNs, QLatin1String("min-decimal-places")).toInt() == format.decimals)
                         && (factor.isEmpty() || factor == QLatin1String("1"));
                 ++numbers;
                 // Text inside the number (number:embedded-text) is the office's to place.
@@ -387,7 +388,7 @@ private:
                 shown = format.kind == CellFormat::Kind::Boolean ? ShowBoolean(*truth) : ShowNumber(*truth ? 1 : 0, format);
         }
         if (!shown)
-            throw NeedsOffice(QStringLiteral("a %1 cell in a format shown only by the office").arg(type.toString()));
+            throw NeedsOffice(QStringLiteral("a %1 cell of style %2 in a format shown only by the office").arg(type.toString(), style));
         // The file says how its maker showed the cell: where that differs (another locale, an
         // error value, a rule not known here) the office decides.
         if (hasText && paragraphs != *shown)
