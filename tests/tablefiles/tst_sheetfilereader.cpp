@@ -10,7 +10,9 @@
 #include "support/RequireService.h"
 #include "tablefiles/CellFormat.h"
 #include "tablefiles/SheetFileReader.h"
+#include "tablefiles/OfficeConstants.h"
 #include "tablefiles/SpreadsheetImport.h"
+#include "tablefiles/SpreadsheetSession.h"
 #include "ui/LanguageTable.h"
 
 #include <QFile>
@@ -289,6 +291,7 @@ private slots:
             QTest::addRow("csv typed %s", format) << "typed.csv" << format << "CSV:59,34,76,1,1/2/2/2/3/2/4/4/5/4";
             QTest::addRow("csv detected %s", format) << "detected.csv" << format << "CSV:59,34,76,1";
         }
+        // (Each .xlsx is made from the .ods of the same row above.)
     }
     void corpusReadsAsTheOfficeShows()
     {
@@ -314,11 +317,24 @@ private slots:
             QFile f(path(source));
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
         }
-        const QString out = path(format + QStringLiteral("-") + QFileInfo(source).completeBaseName());
-        QVERIFY(QDir().mkpath(out));
-        QString error;
-        const QString file = ConvertWithOffice(path(source), format, out, inputFilter, &error);
-        QVERIFY2(!file.isEmpty(), qPrintable(error));
+        // soffice makes the .ods; the .xlsx is stored from it by the office the program runs,
+        // which saves a start of the office per file.
+        const QString ods = path(QFileInfo(source).completeBaseName() + QStringLiteral(".ods"));
+        if (!QFile::exists(ods)) {
+            QString error;
+            QVERIFY2(ConvertWithOffice(path(source), QStringLiteral("ods"), m_dir.path(), inputFilter, &error) == ods,
+                     qPrintable(error));
+        }
+        QString file = ods;
+        if (format == QLatin1String("xlsx")) {
+            file = path(QFileInfo(source).completeBaseName() + QStringLiteral(".xlsx"));
+            OfficeSession office;
+            QVERIFY(office.start());
+            const AutomationPtr doc = office.load(ods, /*readOnly=*/true, m_lng);
+            office.store(doc, file, QString::fromLatin1(Calc::filterXlsx));
+            office.close(doc);
+            QVERIFY(QFile::exists(file));
+        }
 
         QString why;
         const std::optional<SheetCells> direct = ReadSheetDirectly(file, m_lng, &why);
