@@ -62,7 +62,7 @@ int zipError(voidpf, voidpf stream)
 class ZipPackage::EntryDevice : public QIODevice
 {
 public:
-    EntryDevice(void *zip, qint64 size) : m_zip(zip), m_size(size) { QIODevice::open(QIODevice::ReadOnly); }
+    EntryDevice(void *zip, qint64 size) : m_zip(zip), m_size(size) { QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     ~EntryDevice() override
     {
         if (!m_done)
@@ -75,7 +75,8 @@ protected:
     {
         if (m_failed)
             return -1;
-        if (m_done)
+        // A read of nothing (QIODevice asks for that) says nothing about the end.
+        if (m_done || maxSize <= 0)
             return 0;
         const int chunk = int(qMin<qint64>(maxSize, 1 << 20));
         const int n = unzReadCurrentFile(m_zip, data, unsigned(chunk));

@@ -9,6 +9,7 @@
 #include "bench/BenchFiles.h"
 #include "bench/tablefiles/TimedPreview.h"
 #include "platform/automation/Automation.h"
+#include "platform/base/TamblinError.h"
 #include "shell/GridLoading.h"
 #include "tablefiles/SheetFileReader.h"
 #include "tablefiles/SpreadsheetImport.h"
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    // A third argument limits the sizes to the first (a quick run).
+    const std::vector<int> sizes = argc > 2 ? std::vector<int>{10000} : std::vector<int>{10000, 100000};
     QTemporaryDir dir;
     const QString scratch = dir.filePath(QStringLiteral("scratch"));
     Automation::setScratchFolder(scratch);
@@ -75,13 +78,13 @@ int main(int argc, char *argv[])
     const QString profile = dir.filePath(QStringLiteral("profile"));
 
     bool failed = false;
-    for (const int rows : {10000, 100000}) {
+    for (const int rows : sizes) {
         const QString folder = dir.filePath(QString::number(rows));
         QDir().mkpath(folder);
         const QString csv = QDir(folder).filePath(QStringLiteral("big.csv"));
         if (!writeBenchSheetCsv(csv, rows))
             return 1;
-        for (const QString format : {QStringLiteral("xlsx"), QStringLiteral("ods")}) {
+        for (const QString &format : {QStringLiteral("xlsx"), QStringLiteral("ods")}) {
             const QString file = convertWithSoffice(csv, format, profile, folder);
             if (file.isEmpty())
                 return 1;
@@ -92,13 +95,15 @@ int main(int argc, char *argv[])
             resetPeak();
             const qint64 before = residentKb("VmRSS:");
             std::optional<SheetCells> sheet;
+            QString why;
             try {
-                sheet = ReadSheetDirectly(file, lng);
-            } catch (const std::exception &) {
+                sheet = ReadSheetDirectly(file, lng, &why);
+            } catch (const TamblinError &e) {
+                why = e.message();
             }
             const qint64 peak = residentKb("VmHWM:");
             if (!sheet || sheet->rows != rows) {
-                std::printf("%d x 8 %s: the direct reader did not read it\n", rows, qPrintable(format));
+                std::printf("%d x 8 %s: the direct reader did not read it: %s\n", rows, qPrintable(format), qPrintable(why));
                 failed = true;
             }
             sheet.reset();

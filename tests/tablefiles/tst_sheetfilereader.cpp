@@ -476,6 +476,29 @@ private slots:
         QVERIFY2(message.contains(said), qPrintable(message));
     }
 
+    // Parts far larger than one read of the inflater come whole.
+    void largeDeflatedPartsReadWhole()
+    {
+        QByteArray rows;
+        QByteArray strings;
+        for (int r = 1; r <= 20000; ++r) {
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>"
+                    + QByteArray::number(r - 1) + "</v></c><c r=\"B" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+            strings += "<si><t>Київ " + QByteArray::number(r) + "</t></si>";
+        }
+        QList<PackageEntry> parts = workbookParts(rows, {}, {}, strings);
+        for (PackageEntry &part : parts)
+            part.deflate = true;
+        const QString file = package(QStringLiteral("large.xlsx"), parts);
+        QString why;
+        const std::optional<SheetCells> sheet = ReadSheetDirectly(file, m_lng, &why);
+        QVERIFY2(sheet, qPrintable(why));
+        QCOMPARE(sheet->rows, 20000);
+        QCOMPARE(sheet->columns, 2);
+        QCOMPARE(sheet->text(20000, 1), QStringLiteral("Київ 20000"));
+        QCOMPARE(sheet->text(20000, 2), QStringLiteral("20000"));
+    }
+
     // Empty rows repeated to the end of the sheet, as the office writes them, cost nothing and
     // count for nothing.
     void repeatedEmptyRowsAreNoContent()
