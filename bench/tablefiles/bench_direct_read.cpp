@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Kilobytes of the process's resident set: now (VmRSS) or at its peak (VmHWM).
@@ -44,6 +46,15 @@ bool resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// Processor seconds this process has used (both threads of the import): on a busy machine the
+// wall time of the direct read says more about the other programs than about the reader.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double officeSeconds(const QString &file, const QString &scratch, const LanguageTable &lng, int rows)
@@ -110,9 +121,11 @@ int main(int argc, char *argv[])
             const double grownBytes = before >= 0 && peak >= before ? (peak - before) * 1024.0 : -1;
 
             const auto load = format == QLatin1String("ods") ? LoadODS : LoadXLS;
-            std::vector<double> direct, office, peer;
+            std::vector<double> direct, directCpu, office, peer;
             for (int round = 0; round < rounds; ++round) {
+                const double cpuBefore = cpuSeconds();
                 direct.push_back(secondsToPreview(load, file, rows, scratch, lng));
+                directCpu.push_back(direct.back() < 0 ? -1 : cpuSeconds() - cpuBefore);
                 office.push_back(officeSeconds(file, scratch, lng, rows));
                 peer.push_back(sofficeConvertSeconds(file, QStringLiteral("csv"), profile, dir.filePath(QStringLiteral("peer"))));
                 std::printf("%d x 8 %s, round %d: direct %.3f s, office %.2f s, soffice --convert-to csv %.2f s\n", rows,
@@ -123,6 +136,8 @@ int main(int argc, char *argv[])
             const std::string size = (rows == 10000 ? "10,000 x 8 " : "100,000 x 8 ") + format.toStdString();
             const std::string goal = rows == 10000 ? "<= 0.3 s" : "-";
             bench::printFigure({"choice to preview, read directly, " + size, goal, bench::median(direct), "s",
+                                "soffice --convert-to csv", bench::median(peer)});
+            bench::printFigure({"processor time of that direct import, " + size, goal, bench::median(directCpu), "s",
                                 "soffice --convert-to csv", bench::median(peer)});
             bench::printFigure({"choice to preview, office path (started after the choice), " + size, "-",
                                 bench::median(office), "s", "read directly", bench::median(direct)});

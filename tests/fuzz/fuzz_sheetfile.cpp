@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     const QByteArray payload = fuzzBytes(data + 1, size - 1);
     const int kind = data[0] % 5;
-    QString file = fuzzScratchPath(kind == 3 ? QStringLiteral("sheet.ods") : QStringLiteral("sheet.xlsx"));
+    // A whole file is an .ods when its first entry names the ODF type, as LibreOffice writes it.
+    const bool ods = kind == 3 || (kind == 4 && payload.left(100).contains("opendocument"));
+    QString file = fuzzScratchPath(ods ? QStringLiteral("sheet.ods") : QStringLiteral("sheet.xlsx"));
     QString error;
     bool written = false;
     if (kind == 0)
