@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString relationshipsNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-
 struct Relationship
 {
     QString type;
@@ -331,7 +329,10 @@ SheetCells ReadXlsxSheet(ZipPackage &zip)
                 const QStringView v = xml.attributes().value(QLatin1String("date1904"));
                 date1904 = v == QLatin1String("1") || v == QLatin1String("true");
             } else if (xml.name() == QLatin1String("sheet") && firstSheetId.isEmpty()) {
-                firstSheetId = xml.attributes().value(relationshipsNs, QLatin1String("id")).toString();
+                // r:id in the transitional namespace or the strict one.
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+                        firstSheetId = a.value().toString();
                 if (firstSheetId.isEmpty())
                     firstSheetId = QStringLiteral("?");
             }
