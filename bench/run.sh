@@ -34,6 +34,7 @@ benches=(
   "preview|900|-|bench/tablefiles/bench_preview"
   "choice_preview|1200|-|bench/tablefiles/bench_choice_preview"
   "farsheet|1200|-|bench/tablefiles/bench_farsheet"
+  "direct_read|1800|-|bench/tablefiles/bench_direct_read"
   "answers|900|-|bench/answers/bench_answers"
   "register|900|-|bench/selection/bench_register"
   "transfer|900|-|bench/transfer/bench_transfer"

@@ -24,11 +24,15 @@ for tool in "$target-w64-mingw32-g++-posix" cmake ninja; do
 done
 
 build=build-windows-$target
+# zlib's minizip for the spreadsheet reader, built once from Debian's sources into the build tree.
+if [ ! -f "$build/minizip/lib/libminizip.a" ]; then
+  scripts/build-minizip-mingw.sh "$target" "$PWD/$build/minizip"
+fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-$target.cmake" \
-  -DQT_MINGW_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" \
+  -DQT_MINGW_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" -DTAMBLIN_MINIZIP_PREFIX="$PWD/$build/minizip" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
 log=$(mktemp /tmp/tamblin-build-windows.XXXXXX)
 trap 'rm -f "$log"' EXIT

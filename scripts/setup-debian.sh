@@ -16,6 +16,8 @@ packages=(
   # The 32-bit smoke run (test-windows32.sh): qemu-user for i386 code, mmdebstrap for its own
   # Debian root with the 32-bit wine.
   qemu-user-static mmdebstrap
+  # Spreadsheet packages read directly: minizip here, and its source built for mingw.
+  libminizip-dev libz-mingw-w64-dev dpkg-dev
 )
 
 missing=()

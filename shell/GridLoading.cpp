@@ -5,6 +5,7 @@
 #include "shell/QueryTableOps.h"
 #include "shell/StringGridModel.h"
 #include "tablefiles/CsvRead.h"
+#include "tablefiles/SheetFileReader.h"
 #include "ui/Interaction.h"
 #include "ui/LanguageTable.h"
 
@@ -55,6 +56,17 @@ Result whilePumping(const std::function<Result()> &work, const QString &busyText
 // A load chosen from an event pumped meanwhile does nothing: one import at a time.
 bool importing = false;
 
+// The sheet goes to the preview; only an accepted preview replaces loadedRows and the grid.
+void previewSheet(QList<QueryRow> &loadedRows, const SheetCells &sheetCells, StringGridModel &grid, Interaction &ui,
+                  const SpreadsheetPreview &preview)
+{
+    QList<QueryRow> rows;
+    if (!preview || !preview(sheetCells, rows))
+        return;
+    loadedRows = std::move(rows);
+    loadkg1(grid, loadedRows, ui);
+}
+
 void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &loadedRows,
                  SheetCells &sheetCells, StringGridModel &grid, const QString &scratchFolder,
                  const LanguageTable &lng, Interaction &ui, const SpreadsheetPreview &preview)
@@ -63,11 +75,24 @@ void importSheet(SpreadsheetApp app, const QString &fileName, QList<QueryRow> &l
     sheetCells = SheetCells();
     sheetCells = whilePumping<SheetCells>([&] { return ReadSheetCells(app, fileName, scratchFolder, lng); },
                                            lng.lngLoadFromFile, ui);
-    QList<QueryRow> rows;
-    if (!preview || !preview(sheetCells, rows))
-        return;
-    loadedRows = std::move(rows);
-    loadkg1(grid, loadedRows, ui);
+    previewSheet(loadedRows, sheetCells, grid, ui, preview);
+}
+
+// An .xlsx or .ods read without an office; false when the office must read it (a cell only the
+// office shows to the letter, or no zip inside), and nothing has changed then.
+bool importDirectly(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &sheetCells,
+                    StringGridModel &grid, const LanguageTable &lng, Interaction &ui, const SpreadsheetPreview &preview)
+{
+    if (!IsReadDirectly(fileName))
+        return false;
+    ui.processEvents();
+    std::optional<SheetCells> sheet = whilePumping<std::optional<SheetCells>>(
+        [&] { return ReadSheetDirectly(fileName, lng); }, lng.lngLoadFromFile, ui);
+    if (!sheet)
+        return false;
+    sheetCells = std::move(*sheet);
+    previewSheet(loadedRows, sheetCells, grid, ui, preview);
+    return true;
 }
 
 // Whether LibreOffice answers; an office started early is waited for here, with the window alive.
@@ -94,6 +119,8 @@ void LoadXLS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
         return;
     importing = true;
     const auto done = qScopeGuard([] { importing = false; });
+    if (importDirectly(fileName, loadedRows, sheetCells, grid, lng, ui, preview))
+        return;
     SpreadsheetApp app = SpreadsheetApp::Excel;
     if (!IsExcelInstalled()) {
         if (!libreOfficeAnswers(lng, ui)) {
@@ -114,6 +141,8 @@ void LoadODS(const QString &fileName, QList<QueryRow> &loadedRows, SheetCells &s
         return;
     importing = true;
     const auto done = qScopeGuard([] { importing = false; });
+    if (importDirectly(fileName, loadedRows, sheetCells, grid, lng, ui, preview))
+        return;
     if (!libreOfficeAnswers(lng, ui)) {
         ui.showMyDialog(lng.lngWarning, lng.lngNeedLibreOffice, DialogKind::Confirmation,
                         buttonBit(DialogButton::OK));

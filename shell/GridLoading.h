@@ -20,13 +20,13 @@ void LoadTXT(const QString &fileName, QList<QueryRow> &loadedRows, StringGridMod
              const LanguageTable &lng, Interaction &ui);
 
 // Starts the application a spreadsheet import asks for first (Excel where it is installed, else
-// LibreOffice), in the background, when the user is about to pick a file: the choosing overlaps
-// its start. It stays for the session and ends with the program; a start that fails is reported
+// LibreOffice), in the background: a later import through it finds it running. It stays for the session and ends with the program; a start that fails is reported
 // by the import as when it starts there.
 void StartSpreadsheetImportEarly();
 
-// Spreadsheet import: .xls and .xlsx through Excel when it is there, else through LibreOffice;
-// .ods through LibreOffice. The used area of the first sheet goes into sheetCells, the preview
+// Spreadsheet import: .xlsx and .ods read directly (ReadSheetDirectly), with no office; .xls, and
+// an .xlsx or .ods with a cell only the office shows exactly, through Excel when it is there,
+// else through LibreOffice (.ods through LibreOffice). The used area of the first sheet goes into sheetCells, the preview
 // marks the data area; only an accepted preview replaces loadedRows and the grid. When no
 // application can open the file the user is told so and nothing changes. Errors of the
 // application or the file (thrown as TamblinError) leave loadedRows and the grid as they were.

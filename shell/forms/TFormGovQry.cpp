@@ -519,8 +519,8 @@ void TFormGovQry::SpeedButton8Click()
 
 void TFormGovQry::SpeedButton4Click()
 {
-    // The office starts while the user looks for the file; a CSV or a cancel leaves it idle.
-    StartSpreadsheetImportEarly();
+    // No office is started for the dialog: .xlsx and .ods are read without one, and only an
+    // .xls (or a sheet only the office shows exactly) starts it, after the choice.
     const QString fileName = chooseFileOfKind(
         m_ctx.ProgramFolder, Keys::tableFileFolder, *m_ctx.ui, m_ctx.lang, QString(),
         QStringLiteral("*.xls; *.xlsx; *.ods; *.csv; *.txt (*.xls *.xlsx *.ods *.csv *.txt)"), this);

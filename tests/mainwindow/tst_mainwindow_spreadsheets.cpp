@@ -1,7 +1,6 @@
 // The main window's spreadsheet load dispatch and the certificates tab's save button, with the
 // real LibreOffice.
 #include "platform/automation/Automation.h"
-#include "platform/automation/AutomationUno.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
@@ -80,28 +79,29 @@ private slots:
         QVERIFY(m_ui.dialogs.isEmpty());
     }
 
-    void theOfficeStartsWhileTheFileIsChosen()
+    // The open dialog starts no office, and an .ods chosen in it is read without one.
+    void noOfficeStartsForTheDialogNorForAnOds()
     {
         Automation::endApplications();
         const QString profile = m_dir.filePath(QStringLiteral("scratch/LibreOffice"));
         int previews = 0;
-        m_window->setSpreadsheetPreview([&](const SheetCells &, QList<QueryRow> &) { ++previews; return false; });
-        QList<qint64> whileChoosing;
+        m_window->setSpreadsheetPreview([&](const SheetCells &sheet, QList<QueryRow> &) {
+            previews += sheet.rows == 3 ? 1 : 100;
+            return false;
+        });
+        bool officeWhileChoosing = true;
         m_ui.onFileChoice = [&] {
-            if (QTest::qWaitFor([&] { return !ProcessesNaming(profile).isEmpty(); }, 10000))
-                whileChoosing = ProcessesNaming(profile);
+            // Long enough for an office started as the dialog opened to show up.
+            QTest::qWait(3000);
+            officeWhileChoosing = !ProcessesNaming(profile).isEmpty();
         };
         const auto onFileChoiceDone = qScopeGuard([this] { m_ui.onFileChoice = nullptr; });
         auto *open = requireChild<QToolButton>(m_window.get(), "SpeedButton4");
-
-        // A cancelled choice: the office started for it stays for the next one.
-        open->click();
-        QCOMPARE(whileChoosing.size(), 1);
-        QCOMPARE(previews, 0);
         m_ui.fileChoices.enqueue(m_ods);
         open->click();
+        QVERIFY(!officeWhileChoosing);
         QCOMPARE(previews, 1);
-        QCOMPARE(ProcessesNaming(profile), QList<qint64>{AutomationUno::officeProcessId()});
+        QVERIFY(ProcessesNaming(profile).isEmpty());
         QVERIFY(m_ui.dialogs.isEmpty());
     }
 

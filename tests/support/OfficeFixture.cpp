@@ -114,15 +114,26 @@ void put32(QByteArray &out, quint32 v)
 
 bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QByteArray>> &parts, QString *error)
 {
-    // A zip archive of stored entries: local headers with the data, the central directory, its end.
+    QList<PackageEntry> entries;
+    for (const auto &[name, data] : parts)
+        entries.append(PackageEntry{name, data});
+    return WritePackage(fileName, entries, error);
+}
+
+bool WritePackage(const QString &fileName, const QList<PackageEntry> &entries, QString *error)
+{
+    // A zip archive: local headers with the data, the central directory, its end.
     constexpr quint16 version = 20;
     constexpr quint16 dosTime = 0;
     constexpr quint16 dosDate = (2016 - 1980) << 9 | 2 << 5 | 1;
     QByteArray archive;
     QByteArray directory;
-    for (const auto &[name, data] : parts) {
-        const QByteArray path = name.toUtf8();
-        const quint32 crc = crc32Of(data);
+    for (const PackageEntry &entry : entries) {
+        const QByteArray path = entry.name.toUtf8();
+        const quint32 crc = crc32Of(entry.data);
+        // Raw deflate: qCompress's zlib stream without its length, header and checksum.
+        const QByteArray packed = entry.deflate ? qCompress(entry.data, 9).mid(6).chopped(4) : entry.data;
+        const quint32 claimed = quint32(entry.claimedSize >= 0 ? entry.claimedSize : entry.data.size());
         const quint32 offset = quint32(archive.size());
         for (QByteArray *header : {&archive, &directory}) {
             const bool central = header == &directory;
@@ -131,12 +142,12 @@ bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QB
                 put16(*header, version);
             put16(*header, version);
             put16(*header, 0x0800);   // names in UTF-8
-            put16(*header, 0);        // stored
+            put16(*header, entry.deflate ? 8 : 0);
             put16(*header, dosTime);
             put16(*header, dosDate);
             put32(*header, crc);
-            put32(*header, quint32(data.size()));
-            put32(*header, quint32(data.size()));
+            put32(*header, quint32(packed.size()));
+            put32(*header, claimed);
             put16(*header, quint16(path.size()));
             put16(*header, 0);
             if (central) {
@@ -148,15 +159,15 @@ bool WriteWorkbookPackage(const QString &fileName, const QList<QPair<QString, QB
             }
             header->append(path);
         }
-        archive.append(data);
+        archive.append(packed);
     }
     const quint32 directoryOffset = quint32(archive.size());
     archive.append(directory);
     put32(archive, 0x06054b50u);
     put16(archive, 0);
     put16(archive, 0);
-    put16(archive, quint16(parts.size()));
-    put16(archive, quint16(parts.size()));
+    put16(archive, quint16(entries.size()));
+    put16(archive, quint16(entries.size()));
     put32(archive, quint32(directory.size()));
     put32(archive, directoryOffset);
     put16(archive, 0);

@@ -15,6 +15,17 @@ QString ConvertWithOffice(const QString &sourceFile, const QString &targetFormat
                           const QString &outFolder, const QString &inputFilter, QString *error,
                           int timeoutMs = 120000);
 
+// One entry of a zip package written by WritePackage: stored, or deflated (deflate), and
+// claiming claimedSize bytes unpacked where that is set (a package that lies about itself).
+struct PackageEntry
+{
+    QString name;
+    QByteArray data;
+    bool deflate = false;
+    qint64 claimedSize = -1;
+};
+bool WritePackage(const QString &fileName, const QList<PackageEntry> &entries, QString *error);
+
 // A workbook as Excel writes one (Office Open XML), from its parts' texts (path inside the
 // package, content), packed by the test itself without compression. False with *error when the
 // file cannot be written.

@@ -15,6 +15,7 @@
 #include "support/TestFiles.h"
 #include "tablefiles/PreviewWindowState.h"
 #include "tablefiles/ScratchFiles.h"
+#include "tablefiles/SheetFileReader.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/TableExport.h"
 #include "tablefiles/forms/PreviewGridModel.h"
@@ -590,6 +591,15 @@ private slots:
         const SheetCells sheet = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
         QCOMPARE(sheet.rows, 2);
         QCOMPARE(sheet.columns, 8);
+        // The program's own reader gives the same cells with no office.
+        QString why;
+        const std::optional<SheetCells> direct = ReadSheetDirectly(file, m_lng, &why);
+        QVERIFY2(direct, qPrintable(why));
+        QCOMPARE(direct->rows, sheet.rows);
+        QCOMPARE(direct->columns, sheet.columns);
+        for (int r = 1; r <= sheet.rows; ++r)
+            for (int c = 1; c <= sheet.columns; ++c)
+                QCOMPARE(direct->text(r, c), sheet.text(r, c));
         const QStringList shown{"01.02.2016", "1234,56", "1234,50", "00123456", "00123456", "", "123456789012", "Київ"};
         for (int c = 1; c <= shown.size(); ++c) {
             QCOMPARE(sheet.text(1, c), shown.at(c - 1));
@@ -654,7 +664,8 @@ private slots:
         QString csv;
         for (int r = 0; r < 2000; ++r)
             csv += QStringLiteral("%1;Рядок %1;01.02.2016\n").arg(10000000 + r);
-        const QString file = fixture(QStringLiteral("pumped"), csv, QStringLiteral("ods"), QStringLiteral("1/2/3/4"));
+        // An .xls: only the office reads it.
+        const QString file = fixture(QStringLiteral("pumped"), csv, QStringLiteral("xls"), QStringLiteral("1/2/3/4"));
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
 #ifdef Q_OS_WIN
         // The office of the Windows build is Excel (its stand-in under wine), which reads ODS too.
@@ -717,7 +728,7 @@ private slots:
 
     void anOfficeStartedEarlyIsTheOneTheImportUses()
     {
-        const QString file = fixture(QStringLiteral("early"), QStringLiteral("00123456;Київ\n"), QStringLiteral("ods"),
+        const QString file = fixture(QStringLiteral("early"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xls"),
                                      QStringLiteral("1/2/2/2"));
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
         Automation::endApplications();
@@ -756,7 +767,7 @@ private slots:
     void aFailedEarlyStartIsReportedByTheImport()
     {
         QFETCH(QByteArray, office);
-        const QString file = fixture(QStringLiteral("later"), QStringLiteral("87654321;Львів\n"), QStringLiteral("ods"),
+        const QString file = fixture(QStringLiteral("later"), QStringLiteral("87654321;Львів\n"), QStringLiteral("xls"),
                                      QStringLiteral("1/2/2/2"));
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
         QString program = path(QStringLiteral("missing/soffice.bin"));
@@ -1203,7 +1214,7 @@ private slots:
     void anExcelStartedEarlyIsTheOneTheImportUses()
     {
         TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
-        const QString file = fixture(QStringLiteral("excel-early"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+        const QString file = fixture(QStringLiteral("excel-early"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xls"),
                                      QStringLiteral("1/2/2/2"));
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
         Automation::endApplications();
@@ -1268,7 +1279,7 @@ private slots:
     void aKeptExcelThatEndedIsReplaced()
     {
         TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
-        const QString file = fixture(QStringLiteral("excel-again"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+        const QString file = fixture(QStringLiteral("excel-again"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xls"),
                                      QStringLiteral("1/2/2/2"));
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
         Automation::endApplications();
