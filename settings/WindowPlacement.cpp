@@ -24,12 +24,10 @@ QRect keepOnScreens(const QRect &frame, const QList<QRect> &screens, const QRect
     if (!best) {
         if (!primary.isValid())
             return frame;
-        placed.setSize(frame.size().boundedTo(primary.size()));
         placed.moveTopLeft(primary.topLeft());
         return placed;
     }
     const QRect &screen = *best;
-    placed.setSize(frame.size().boundedTo(screen.size()));
     const int grip = std::min(kGripWidth, placed.width());
     const int x = std::clamp(placed.x(), screen.left() - placed.width() + grip, screen.right() + 1 - grip);
     const int y = std::clamp(placed.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - kTitleHeight));

@@ -27,7 +27,7 @@ private slots:
                                                      << QRect(1180, 100, 700, 400);
         QTest::newRow("mostly off the left edge, grip kept") << QRect(-650, 100, 700, 400) << Screens{one}
                                                              << QRect(-600, 100, 700, 400);
-        QTest::newRow("taller than the screen") << QRect(10, 10, 700, 3000) << Screens{one} << QRect(10, 10, 700, 1024);
+        QTest::newRow("taller than the screen") << QRect(10, 10, 700, 3000) << Screens{one} << QRect(10, 10, 700, 3000);
         QTest::newRow("primary not at the origin") << QRect(-3000, 0, 700, 400) << Screens{QRect(0, 30, 1280, 994)}
                                                    << QRect(0, 30, 700, 400);
     }
