@@ -1321,11 +1321,11 @@ private slots:
         const AutomationPtr book = excel->getObject(QStringLiteral("Workbooks"))->callObject(QStringLiteral("Add"));
         const AutomationPtr sheet = book->callObject(QStringLiteral("Worksheets"), {1});
         const AutomationPtr general = sheet->callObject(QStringLiteral("Range"), {QStringLiteral("A1:B1")});
-        general->set(QStringLiteral("Value"), Automation::grid({QVariantList{QStringLiteral("00032129"), QStringLiteral("0012345678")}}));
+        general->set(QStringLiteral("Value"), Automation::grid(QVariantList{QVariant(QVariantList{QStringLiteral("00032129"), QStringLiteral("0012345678")})}));
         const AutomationPtr text = sheet->callObject(QStringLiteral("Range"), {QStringLiteral("A2:B2")});
         text->set(QStringLiteral("NumberFormat"), QStringLiteral("@"));
         QCOMPARE(Automation::toText(text->get(QStringLiteral("NumberFormat"))), QStringLiteral("@"));
-        text->set(QStringLiteral("Value"), Automation::grid({QVariantList{QStringLiteral("00032129"), QStringLiteral("123456789012")}}));
+        text->set(QStringLiteral("Value"), Automation::grid(QVariantList{QVariant(QVariantList{QStringLiteral("00032129"), QStringLiteral("123456789012")})}));
         excel->set(QStringLiteral("DisplayAlerts"), false);
         book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(path(QStringLiteral("converted.xls"))), 56});
         book->call(QStringLiteral("Close"), {false});
