@@ -107,6 +107,8 @@ private slots:
             QVERIFY2(w.pos() == QPoint(150, 120) && w.size() == QSize(820, 520),
                      qPrintable(QStringLiteral("round %1: %2").arg(round).arg(described(w))));
             if (round == kRestarts + 1) {
+                // Painted first: the frame can come before the window's content.
+                QTest::qWait(300);
                 shoot(QStringLiteral("main-window-after-five-restarts.png"));
                 // The pasted block, as a user pastes it from Calc.
                 auto *sg1 = w.findChild<QTableView *>(QStringLiteral("SG1"));
