@@ -9,7 +9,7 @@ packages=(
   libgl-dev libx11-dev libxdamage-dev libgcrypt20-dev
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   libreoffice-calc-nogui libreoffice-dev libreoffice-dev-common
-  xvfb xauth x11-utils procps fonts-dejavu-core
+  xvfb xauth x11-utils procps fonts-dejavu-core openbox
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 wine64-tools nsis zip locales ccache
   nmap nftables qt6-translations-l10n

@@ -82,7 +82,7 @@ inline const SettingKey<QString> finishDate{SettingsFile::Settings, formGovQry, 
                                             QStringLiteral("__.__.____")};
 inline const SettingKey<bool> rb1{SettingsFile::Settings, formGovQry, QStringLiteral("RB1"), true};
 inline const SettingKey<bool> rb2{SettingsFile::Settings, formGovQry, QStringLiteral("RB2"), false};
-inline const SettingKey<int> selectMons{SettingsFile::Settings, formGovQry, QStringLiteral("SelectMons"), -1};  // -1: none saved
+inline const SettingKey<int> selectMons{SettingsFile::Settings, formGovQry, QStringLiteral("SelectMons"), 0};
 // Written at start for other programs, never read.
 inline const SettingKey<int> appHandle{SettingsFile::Settings, formGovQry, QStringLiteral("AppHandle"), 0};
 

@@ -35,6 +35,11 @@ bool parseAnswerCode(const QString &text, int &code)
     return true;
 }
 
+QString AnswerTreeRootText()
+{
+    return QStringLiteral("Інформаційні довідки");
+}
+
 AnswerTreeNode buildAnswerTree(const QList<AnswerEntry> &list, const QString &rootText)
 {
     AnswerTreeNode root{rootText, 0, {}};

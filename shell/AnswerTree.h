@@ -21,6 +21,9 @@ struct AnswerTreeNode
 // such a node is dropped. An empty ParentCode counts as "0" (a query). An entry whose Code or
 // ParentCode is not a decimal integer (optional "-", digits only, no blanks, within int) is
 // dropped, and so are the entries below it.
+// The root's text, the same in both languages.
+QString AnswerTreeRootText();
+
 AnswerTreeNode buildAnswerTree(const QList<AnswerEntry> &list, const QString &rootText);
 
 // Code text as the tree reads it; false for anything but a plain decimal integer.

@@ -62,8 +62,3 @@ QStringList yearList(int currentYear)
         years.append(QString::number(currentYear - i));
     return years;
 }
-
-int StartMonthIndex(int savedMonth, const QDate &today)
-{
-    return savedMonth >= 0 ? savedMonth : today.month() - 1;
-}

@@ -37,8 +37,5 @@ MainWindowState readMainWindowState(const IniFile &ini, int sg1Columns, int sg2C
 // "FullScreen" = true and leaves the saved position and size alone.
 void writeMainWindowState(IniFile &ini, const MainWindowState &state);
 
-// The month the certificates tab starts on (0 = January): the saved one, else today's.
-int StartMonthIndex(int savedMonth, const QDate &today);
-
 // The current year and the three before it, newest first.
 QStringList yearList(int currentYear);

@@ -16,6 +16,12 @@ QStringList toCells(const QueryRow &row)
 
 } // namespace
 
+QStringList QueryGridColumnTitles()
+{
+    return {QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("№ свідоцтва"), QStringLiteral("Дата з"),
+            QStringLiteral("Дата по")};
+}
+
 QString DigitsOnly(const QString &text)
 {
     QString out;

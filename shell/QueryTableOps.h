@@ -5,9 +5,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Interaction;
 class StringGridModel;
+
+// The column titles of the query and certificate grids and of every export: the same in both
+// languages.
+QStringList QueryGridColumnTitles();
 
 // The characters "0" to "9" of text, in order; everything else is dropped.
 QString DigitsOnly(const QString &text);

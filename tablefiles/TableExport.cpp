@@ -164,6 +164,9 @@ void writeThroughExcel(const ExportTable &table, const QString &work, ExportForm
         const AutomationPtr topLeft = sheet->callObject(QStringLiteral("Cells"), {3, 2});
         const AutomationPtr bottomRight = topLeft->callObject(QStringLiteral("Offset"), {table.rowCount() - 1, table.columnCount() - 1});
         const AutomationPtr range = sheet->callObject(QStringLiteral("Range"), {Automation::fromObject(topLeft), Automation::fromObject(bottomRight)});
+        // Text cells first: Excel turns a text that reads as a number into one, which drops a
+        // code's leading zeros and shows a 12-digit INN in exponent form.
+        range->set(QStringLiteral("NumberFormat"), QStringLiteral("@"));
         // Excel takes a range's values as one two-dimensional array.
         range->set(QStringLiteral("Value"), Automation::grid(block(table)));
         const AutomationPtr headerRow = range->callObject(QStringLiteral("Rows"), {1});

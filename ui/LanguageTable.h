@@ -156,15 +156,9 @@ struct LanguageTable
     // Texts of the windows, messages and errors met in everyday use.
     QString lngMonthMode;
     QString lngPeriodMode;
-    QString lngColEdrpou;
-    QString lngColInn;
-    QString lngColCertNumber;
-    QString lngColDateFrom;
-    QString lngColDateTo;
     QString lngQueryCaption;
     QString lngAnswerCaption;
     QString lngCalendar;
-    QString lngWrongParameters;
     QString lngFirmFileMissing;
     QString lngStartingMedoc;
     QString lngMedocNotAnswering;

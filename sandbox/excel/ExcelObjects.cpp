@@ -84,6 +84,13 @@ public:
         addProperty(QStringLiteral("Value"), value, setValue);
         addProperty(QStringLiteral("Value2"), value, setValue);
         addProperty(QStringLiteral("Text"), [this] { return QVariant(Automation::toText(m_sheet->value(m_top, m_left))); });
+        addProperty(QStringLiteral("NumberFormat"), [this] { return QVariant(m_sheet->numberFormat(m_top, m_left)); },
+                    [this](const QVariant &v) {
+                        const QString format = Automation::toText(v);
+                        for (int r = 0; r < m_rows; ++r)
+                            for (int c = 0; c < m_columns; ++c)
+                                m_sheet->formats[{m_top + r, m_left + c}] = format;
+                    });
         addProperty(QStringLiteral("Row"), [this] { return QVariant(m_top); });
         addProperty(QStringLiteral("Column"), [this] { return QVariant(m_left); });
         addProperty(QStringLiteral("Count"), [this] { return QVariant(qlonglong(m_rows) * m_columns); });
@@ -191,7 +198,7 @@ private:
                 excelError(QStringLiteral("Range.Value: Type mismatch (an object)."));
             for (int r = 0; r < m_rows; ++r)
                 for (int c = 0; c < m_columns; ++c)
-                    m_sheet->setValue(m_top + r, m_left + c, value);
+                    m_sheet->assignValue(m_top + r, m_left + c, value);
             return;
         }
         for (int r = 0; r < m_rows; ++r) {
@@ -200,7 +207,7 @@ private:
                 if (r < rows.size() && c < row.size()) {
                     if (Automation::toObject(row.at(c)) || isList(row.at(c)))
                         excelError(QStringLiteral("Range.Value: Type mismatch (row %1, column %2).").arg(r + 1).arg(c + 1));
-                    m_sheet->setValue(m_top + r, m_left + c, row.at(c));
+                    m_sheet->assignValue(m_top + r, m_left + c, row.at(c));
                 } else {
                     m_sheet->setValue(m_top + r, m_left + c, QStringLiteral("#N/A"));
                 }
@@ -380,18 +387,16 @@ void saveBook(const Session &session, WorkbookData &book, const QString &fileNam
     } else if (format == xlCSV) {
         bytes = quotedCsv(texts, columns);
     } else {
-        // Every column as text: what the program writes stays as written (leading zeros).
+        // Texts stay texts (quoted fields are taken as text) and numbers numbers, as the cells
+        // hold them.
         const QString csv = work.filePath(info.completeBaseName() + QStringLiteral(".csv"));
         QFile out(csv);
-        if (!out.open(QIODevice::WriteOnly) || out.write(quotedCsv(texts, columns)) < 0 || !out.flush())
+        if (!out.open(QIODevice::WriteOnly) || out.write(typedCsv(*sheet)) < 0 || !out.flush())
             excelError(QStringLiteral("Microsoft Excel cannot write its work file %1.").arg(csv));
         out.close();
-        QString columnFormats;
-        for (int c = 1; c <= qMax(1, columns); ++c)
-            columnFormats += QStringLiteral("%1%2/2").arg(c > 1 ? QStringLiteral("/") : QString()).arg(c);
         const QString outFolder = work.filePath(QStringLiteral("out"));
         QDir().mkpath(outFolder);
-        const QString made = LinuxOffice::convert(csv, target, outFolder, QStringLiteral("CSV:44,34,76,1,") + columnFormats);
+        const QString made = LinuxOffice::convert(csv, target, outFolder, QStringLiteral("CSV:44,34,76,1,,1033,true,false"));
         QFile in(made);
         if (!in.open(QIODevice::ReadOnly))
             excelError(QStringLiteral("Microsoft Excel cannot read its work file %1.").arg(made));

@@ -2,6 +2,7 @@
 
 #include "platform/automation/Automation.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 QVariant SheetData::value(int row, int column) const
@@ -18,6 +19,33 @@ void SheetData::setValue(int row, int column, const QVariant &value)
         cells.erase({row, column});
     else
         cells[{row, column}] = value;
+}
+
+QString SheetData::numberFormat(int row, int column) const
+{
+    const auto it = formats.find({row, column});
+    return it == formats.end() ? QStringLiteral("General") : it->second;
+}
+
+void SheetData::assignValue(int row, int column, const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString && numberFormat(row, column) != QStringLiteral("@")) {
+        if (const std::optional<double> number = numberInText(value.toString())) {
+            setValue(row, column, *number);
+            return;
+        }
+    }
+    setValue(row, column, value);
+}
+
+std::optional<double> numberInText(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d+)?\\s*$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 std::pair<int, int> SheetData::lastCell() const
@@ -124,6 +152,26 @@ QByteArray unicodeText(const QList<QStringList> &rows, int columns)
 QByteArray quotedCsv(const QList<QStringList> &rows, int columns)
 {
     return joined(rows, columns, QLatin1Char(','), true).toUtf8();
+}
+
+QByteArray typedCsv(const SheetData &sheet)
+{
+    const auto [rows, columns] = sheet.lastCell();
+    QString text;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            if (c > 1)
+                text += QLatin1Char(',');
+            const QVariant value = sheet.value(r, c);
+            const int type = value.metaType().id();
+            if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+                text += QString::number(value.toDouble(), 'g', 15);
+            else if (value.isValid())
+                text += fieldOf(Automation::toText(value), QLatin1Char(','), true);
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
 }
 
 QList<QStringList> readCsv(const QString &text)

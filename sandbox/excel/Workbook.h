@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <utility>
 
@@ -13,9 +14,15 @@ struct SheetData
 {
     QString name;
     std::map<std::pair<int, int>, QVariant> cells;
+    // Number formats set through a range; a cell without one is General.
+    std::map<std::pair<int, int>, QString> formats;
 
     QVariant value(int row, int column) const;
     void setValue(int row, int column, const QVariant &value);
+    QString numberFormat(int row, int column) const;
+    // A value assigned as Excel takes it: a text that reads as a number becomes that number,
+    // unless the cell's format is text ("@").
+    void assignValue(int row, int column, const QVariant &value);
     // The last row and the last column that hold a value (0, 0 for an empty sheet), and the first.
     std::pair<int, int> lastCell() const;
     std::pair<int, int> firstCell() const;
@@ -41,5 +48,11 @@ QString columnLetters(int column);
 QByteArray unicodeText(const QList<QStringList> &rows, int columns);
 // Comma-separated UTF-8 with every field quoted, for LibreOffice's import filter.
 QByteArray quotedCsv(const QList<QStringList> &rows, int columns);
+// The sheet as comma-separated UTF-8 for LibreOffice's import with quoted fields taken as text:
+// numbers unquoted, every other value quoted.
+QByteArray typedCsv(const SheetData &sheet);
+// The number Excel reads in a typed text (digits with an optional sign and decimal part);
+// nothing when it reads none.
+std::optional<double> numberInText(const QString &text);
 // The records of a comma-separated UTF-8 text as LibreOffice writes it.
 QList<QStringList> readCsv(const QString &text);

@@ -5,6 +5,7 @@
 #include "settings/FirmSettings.h"
 #include "settings/IniFile.h"
 #include "settings/SessionContext.h"
+#include "settings/forms/WindowGeometry.h"
 #include "ui/CodeCellData.h"
 #include "ui/Interaction.h"
 
@@ -124,8 +125,7 @@ void TFormLoadFromIS::FormCreate()
     if (!s.geometrySaved) {
         move(0, 0);
     } else {
-        move(s.geometry.topLeft());
-        resize(s.geometry.size());
+        placeWindow(*this, s.geometry);
         for (int i = 0; i < s.sg1ColWidths.size(); ++i)
             ui->sg1->setColumnWidth(i, s.sg1ColWidths.at(i));
         ui->CB1->setEditText(s.cb1Text);
@@ -144,9 +144,8 @@ void TFormLoadFromIS::done(int result)
 {
     if (!m_ctx.automaticRun) {
         SelectionWindowState s;
-        // Position of the frame, as move() takes it; size of the client area, as resize() does.
         s.geometrySaved = true;
-        s.geometry = QRect(pos(), size());
+        s.geometry = windowPlacement(*this);
         for (int i = 0; i < ui->sg1->columnCount(); ++i)
             s.sg1ColWidths.append(ui->sg1->columnWidth(i));
         s.cb1Text = ui->CB1->currentText();

@@ -6,15 +6,35 @@
 #include "settings/SettingsSave.h"
 #include "settings/SettingsTable.h"
 
+#include "settings/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+void placeWindow(QWidget &window, const QRect &saved)
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect placed = keepOnScreens(saved, screens, primary ? primary->availableGeometry() : QRect());
+    // move() places the frame, resize() sizes the client area.
+    window.move(placed.topLeft());
+    window.resize(placed.size());
+}
+
+QRect windowPlacement(const QWidget &window)
+{
+    return QRect(window.pos(), window.size());
+}
 
 void restoreWindowGeometry(QWidget &window, const QString &programFolder, const QString &section,
                            QSize designedSize)
 {
     const std::optional<QRect> saved = readWindowGeometry(IniFile(settingsPath(programFolder)), section);
     if (saved) {
-        window.move(saved->topLeft());
-        window.resize(saved->size());
+        placeWindow(window, *saved);
         return;
     }
     window.move(0, 0);
@@ -25,6 +45,6 @@ void restoreWindowGeometry(QWidget &window, const QString &programFolder, const 
 bool saveWindowGeometry(const QWidget &window, const SessionContext &ctx, const QString &section)
 {
     IniFile ini(settingsPath(ctx.ProgramFolder));
-    writeWindowGeometry(ini, section, QRect(window.pos(), window.size()));
+    writeWindowGeometry(ini, section, windowPlacement(window));
     return saveOrReport(ini, *ctx.ui, ctx.lang);
 }

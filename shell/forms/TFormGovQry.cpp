@@ -18,9 +18,11 @@
 #include "settings/ProgramSettings.h"
 #include "settings/SettingsSave.h"
 #include "settings/SettingsTable.h"
+#include "settings/forms/WindowGeometry.h"
 #include "shell/AppContext.h"
 #include "shell/AnswerTree.h"
 #include "shell/AutomaticRun.h"
+#include "shell/GridClipboard.h"
 #include "shell/GridLoading.h"
 #include "shell/MainWindowState.h"
 #include "shell/QueryGridModel.h"
@@ -38,7 +40,11 @@
 #include "ui_TFormGovQry.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QSplitter>
 #include <QDate>
@@ -145,8 +151,7 @@ void TFormGovQry::buildUi()
     connect(ui->SpeedButton8, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton8Click));
     connect(ui->SBSinc1C, &QToolButton::clicked, this, reported(&TFormGovQry::SBSinc1CClick));
 
-    // Five columns; their titles follow the language (setTexts).
-    m_sg1Model = new QueryGridModel({}, m_ctx.lang, this);
+    m_sg1Model = new QueryGridModel(QueryGridColumnTitles(), m_ctx.lang, this);
     m_sg1Model->setEditable(true);
     ui->SG1->setModel(m_sg1Model);
     ui->SG1->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
@@ -155,6 +160,9 @@ void TFormGovQry::buildUi()
     m_de1->setObjectName(QStringLiteral("DE1"));
     m_de1->hide();
     ui->SG1->setItemDelegate(new DateColumnDelegate(m_de1, ui->SG1));
+    ui->SG1->installEventFilter(this);
+    connect(m_sg1Model, &QAbstractItemModel::rowsInserted, this, &TFormGovQry::keepSG1CurrentRow);
+    connect(m_sg1Model, &QAbstractItemModel::modelReset, this, &TFormGovQry::keepSG1CurrentRow);
 
     connect(ui->SpeedButton5, &QToolButton::clicked, this, reported(&TFormGovQry::SpeedButton5Click));
     connect(ui->TreeView1, &QTreeWidget::itemDoubleClicked, this, reported(&TFormGovQry::TreeView1Click));
@@ -162,7 +170,7 @@ void TFormGovQry::buildUi()
     connect(ui->RadioButton1, &QRadioButton::toggled, this, reported(&TFormGovQry::RadioButton1Change));
     ui->Splitter2->setStretchFactor(0, 1);
 
-    m_sg2Model = new StringGridModel({}, this);
+    m_sg2Model = new StringGridModel(QueryGridColumnTitles(), this);
     ui->SG2->setModel(m_sg2Model);
     ui->SG2->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     // Saving makes sense only with data rows.
@@ -201,8 +209,7 @@ void TFormGovQry::FormCreate()
     if (!state.geometrySaved) {
         move(0, 0);
     } else {
-        move(state.geometry.topLeft());
-        resize(state.geometry.size());
+        placeWindow(*this, state.geometry);
     }
     m_ctx.NoDebug = state.noDebug;
     applyColumnWidths(ui->SG1, state.sg1ColWidths);
@@ -223,8 +230,7 @@ void TFormGovQry::FormCreate()
 
     ui->ComboBox1->clear();
     ui->ComboBox1->addItems(m_ctx.lang.monthNames());
-    const int month = StartMonthIndex(state.selectMons, QDate::currentDate());
-    ui->ComboBox1->setCurrentIndex(month < ui->ComboBox1->count() ? month : -1);
+    ui->ComboBox1->setCurrentIndex(state.selectMons < ui->ComboBox1->count() ? state.selectMons : -1);
 
     setTexts();
     RadioButton1Change();
@@ -248,9 +254,6 @@ void TFormGovQry::setTexts()
     ui->Button1->setText(l.lngShow);
     ui->RadioButton1->setText(l.lngMonthMode);
     ui->RadioButton2->setText(l.lngPeriodMode);
-    const QStringList titles{l.lngColEdrpou, l.lngColInn, l.lngColCertNumber, l.lngColDateFrom, l.lngColDateTo};
-    m_sg1Model->setColumnTitles(titles);
-    m_sg2Model->setColumnTitles(titles);
     // A column at the default width grows to its title (the Russian "№ свидетельства") and to
     // its longest value (a 12-digit INN, a date), unless the user saved a width of their own.
     const QStringList widest{QStringLiteral("0000000000"), QStringLiteral("000000000000"), QStringLiteral("0000000000"),
@@ -292,6 +295,18 @@ void TFormGovQry::showEvent(QShowEvent *event)
 
 bool TFormGovQry::eventFilter(QObject *watched, QEvent *event)
 {
+    // While a cell is being edited its editor has the focus and takes these keys itself.
+    if (watched == ui->SG1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            reporting([this] { pasteIntoSG1(); });
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy)) {
+            reporting([this] { copyFromSG1(); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         watched->removeEventFilter(this);
         // The expose paints the window when this filter has let it through.
@@ -387,8 +402,11 @@ void TFormGovQry::AutomaticRun()
 {
     const AutomaticRunParameters p = parseAutomaticRunParameters(m_parameters);
     if (!p.valid) {
-        m_ctx.ui->showMyDialog(m_ctx.lang.lngTitle, m_ctx.lang.lngWrongParameters, DialogKind::Warning,
-                               buttonBit(DialogButton::OK), this);
+        // A plain message box with the same text in both languages, as calling programs expect.
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                        QStringLiteral("Неправильные параметры"), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("WrongParameters"));
+        box.exec();
         terminate();
         return;
     }
@@ -457,7 +475,7 @@ void TFormGovQry::FormDestroy()
     IniFile settings(settingsPath(m_ctx.ProgramFolder));
     MainWindowState s;
     s.fullScreen = isMaximized() || isMinimized();
-    s.geometry = geometry();
+    s.geometry = windowPlacement(*this);
     s.noDebug = m_ctx.NoDebug;
     s.sg1ColWidths = columnWidths(ui->SG1);
     s.sg2ColWidths = columnWidths(ui->SG2);
@@ -504,6 +522,45 @@ void TFormGovQry::SpeedButton3Click()
     if (!current.isValid() || m_sg1Model->rowCount() == 0)
         return;
     DeleteGridRow(*m_sg1Model, current.row());
+}
+
+void TFormGovQry::keepSG1CurrentRow()
+{
+    if (!ui->SG1->currentIndex().isValid() && m_sg1Model->rowCount() > 0)
+        ui->SG1->setCurrentIndex(m_sg1Model->index(0, 0));
+}
+
+void TFormGovQry::pasteIntoSG1()
+{
+    const QList<QStringList> block = ParseClipboardTable(QGuiApplication::clipboard()->text());
+    const QModelIndex current = ui->SG1->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const int column = current.isValid() ? current.column() : 0;
+    const PastedArea area = PasteIntoQueryGrid(*m_sg1Model, row, column, block);
+    if (area.rows == 0 || area.columns == 0)
+        return;
+    const QModelIndex topLeft = m_sg1Model->index(row, column);
+    ui->SG1->setCurrentIndex(topLeft);
+    ui->SG1->selectionModel()->select(
+        QItemSelection(topLeft, m_sg1Model->index(row + area.rows - 1, column + area.columns - 1)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+void TFormGovQry::copyFromSG1()
+{
+    QModelIndexList cells = ui->SG1->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && ui->SG1->currentIndex().isValid())
+        cells.append(ui->SG1->currentIndex());
+    if (cells.isEmpty())
+        return;
+    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
+    for (const QModelIndex &cell : std::as_const(cells)) {
+        top = std::min(top, cell.row());
+        bottom = std::max(bottom, cell.row());
+        left = std::min(left, cell.column());
+        right = std::max(right, cell.column());
+    }
+    QGuiApplication::clipboard()->setText(CopyGridCells(*m_sg1Model, top, left, bottom, right));
 }
 
 void TFormGovQry::SpeedButton7Click()
@@ -624,7 +681,7 @@ void TFormGovQry::buildTV()
             }
         };
     ui->TreeView1->clear();
-    const AnswerTreeNode tree = buildAnswerTree(m_ctx.AnswerList, m_ctx.lang.lngTabCertificates);
+    const AnswerTreeNode tree = buildAnswerTree(m_ctx.AnswerList, AnswerTreeRootText());
     auto *root = new QTreeWidgetItem(ui->TreeView1, {tree.text});
     root->setData(0, kCodeRole, 0);
     add(root, tree);

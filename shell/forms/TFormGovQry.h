@@ -79,6 +79,11 @@ private:
     // Runs one user action of this window; a failure is shown as the general error report.
     bool reporting(const std::function<void()> &action);
     void setTexts();
+    // Ctrl+V and Ctrl+C in SG1: the clipboard's block from the current cell, the selected cells.
+    void pasteIntoSG1();
+    void copyFromSG1();
+    // Once data rows exist SG1 has a current row, so "delete row" always has one to take.
+    void keepSG1CurrentRow();
     void terminate();
     void writeAppHandle();
 

@@ -3,6 +3,8 @@
 #include "settings/SessionContext.h"
 #include "tablefiles/PreviewWindowState.h"
 #include "tablefiles/SpreadsheetImport.h"
+#include "settings/forms/WindowGeometry.h"
+#include "tablefiles/forms/FixedGridCells.h"
 #include "tablefiles/forms/PreviewGridModel.h"
 #include "ui_TFormPreViewXLSGovQry.h"
 
@@ -13,6 +15,9 @@ TFormPreViewXLSGovQry::TFormPreViewXLSGovQry(SessionContext &ctx, QWidget *paren
 {
     ui->setupUi(this);
     ui->sg1->setModel(m_model);
+    // Two fixed rows (the title row and the column numbers) and one fixed column (the row
+    // numbers) stay in view; their edges widen the columns.
+    new FixedGridCells(ui->sg1, 2, 1);
     for (QSpinBox *box : {ui->SE1, ui->SE2, ui->SE3}) {
         box->setMinimum(0);
         connect(box, &QSpinBox::valueChanged, this, &TFormPreViewXLSGovQry::areaChanged);
@@ -23,7 +28,7 @@ TFormPreViewXLSGovQry::TFormPreViewXLSGovQry(SessionContext &ctx, QWidget *paren
 
     m_state = LoadPreviewWindowState(m_ctx.ProgramFolder);
     if (m_state.saved)
-        setGeometry(m_state.geometry);
+        placeWindow(*this, m_state.geometry);
     else
         move(0, 0);
 }
@@ -97,7 +102,7 @@ void TFormPreViewXLSGovQry::done(int result)
 {
     m_state.saved = true;
     m_state.fullScreen = isMinimized() || isMaximized();
-    m_state.geometry = QRect(x(), y(), width(), height());
+    m_state.geometry = windowPlacement(*this);
     m_state.colWidths.clear();
     for (int c = 0; c <= 5; ++c)
         m_state.colWidths.append(ui->sg1->columnWidth(c));

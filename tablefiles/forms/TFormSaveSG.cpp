@@ -21,7 +21,6 @@ QFileDialog *TFormSaveSG::saveDialog1()
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     // An existing file is replaced without a question; no extension is added by the dialog.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog, true);
     return SaveDialog1;
 }
 

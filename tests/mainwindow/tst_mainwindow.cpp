@@ -8,12 +8,17 @@
 #include "settings/forms/TFormSetting.h"
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
+#include "ui/CodeCellData.h"
+#include "core/CodeCheck.h"
 #include "shell/forms/TDateEdit.h"
 #include "shell/forms/TFormGovQry.h"
 #include "ui/forms/TFormMarquee.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -169,9 +174,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Tamblin v2.5 - "));
         auto *months = w->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
         QCOMPARE(months->count(), 12);
-        // No saved month: today's.
-        QCOMPARE(months->currentIndex(), QDate::currentDate().month() - 1);
-        QCOMPARE(months->currentText(), m_ctx.lang.monthNames().at(QDate::currentDate().month() - 1));
+        // No saved month: January.
+        QCOMPARE(months->currentIndex(), 0);
+        QCOMPARE(months->currentText(), QStringLiteral("Січень"));
         auto *years = w->findChild<QComboBox *>(QStringLiteral("ComboBox2"));
         QCOMPARE(years->currentText(), QString::number(QDate::currentDate().year()));
         QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->isChecked());
@@ -254,11 +259,12 @@ private slots:
             return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.endsWith(text); });
         };
         QVERIFY(seen(m_ctx.lang.lngMonthMode) && seen(m_ctx.lang.lngPeriodMode));
-        QVERIFY(seen(m_ctx.lang.lngColCertNumber) && seen(m_ctx.lang.lngColDateFrom));
-        QVERIFY(seen(QStringLiteral("TreeView1.node: ") + m_ctx.lang.lngTabCertificates));
+        // Column titles and the tree's root are the same in both languages.
+        QVERIFY(seen(QStringLiteral("№ свідоцтва")) && seen(QStringLiteral("Дата з")));
+        QVERIFY(seen(QStringLiteral("TreeView1.node: Інформаційні довідки")));
         QVERIFY(seen(QStringLiteral("SG1.cell tip: ") + m_ctx.lang.lngCodeWrongCheckDigit));
         QVERIFY(seen(QStringLiteral("DateEdit1.action tip: ") + m_ctx.lang.lngCalendar));
-        QVERIFY(seen(QStringLiteral("FormMarquee.title: ") + m_ctx.lang.lngMessage));
+        QVERIFY(seen(QStringLiteral("FormMarquee.title: Сообщение")));
         QVERIFY(texts.size() > 40);
         // Every column title fits its column, and so does the longest value of the column: a
         // 12-digit INN, a date.
@@ -286,8 +292,12 @@ private slots:
         for (const QPushButton *button : {buttons->button(QDialogButtonBox::Open), buttons->button(QDialogButtonBox::Cancel)})
             QVERIFY2(cyrillicWord.match(button->text()).hasMatch(), qPrintable(button->text()));
         if (code == QLatin1String("ru")) {
+            // Only the texts fixed in both languages (grid column titles, the tree's root) may
+            // be Ukrainian.
             static const QRegularExpression ukrainianOnly(QStringLiteral("[іїєґІЇЄҐ]"));
-            const QStringList ukrainian = texts.filter(ukrainianOnly);
+            static const QRegularExpression fixed(QStringLiteral("^(SG1|SG2)\\.column: |^TreeView1\\.node: Інформаційні довідки$"));
+            QStringList ukrainian = texts.filter(ukrainianOnly);
+            ukrainian.removeIf([](const QString &t) { return fixed.match(t).hasMatch(); });
             QVERIFY2(ukrainian.isEmpty(), qPrintable(ukrainian.join(QLatin1Char('\n'))));
         }
     }
@@ -503,6 +513,76 @@ private slots:
         QCOMPARE(de1->text(), QStringLiteral("01.02.2016"));
         QTest::keyClick(de1, Qt::Key_Return);
         QTRY_COMPARE(w->queryGrid().cell(0, 3), QStringLiteral("01.02.2016"));
+    }
+
+    // Ctrl+V pastes a block as a spreadsheet copies it, from the current cell on, rows added;
+    // the texts are taken as typed. Ctrl+C gives the selected cells back the same way.
+    void pasteAndCopyInTheQueryGrid()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        StringGridModel &grid = w->queryGrid();
+        auto *sg1 = w->findChild<QTableView *>(QStringLiteral("SG1"));
+        grid.appendRows({{"12345678", "", "", "", ""}});
+        sg1->setFocus();
+        sg1->setCurrentIndex(grid.index(0, 0));
+        // As LibreOffice Calc puts three rows of a counterparty list on the clipboard.
+        QGuiApplication::clipboard()->setText(QStringLiteral(
+            "00032129\t3555125757\t\t01.02.2016\t5.1.2016\n14360571\t\t17\t\t\n14360570\t\t\t31/12/2016\t\n"));
+        QTest::keyClick(sg1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid.rowCount(), 3);
+        QCOMPARE(grid.cell(0, 0), QStringLiteral("00032129"));
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("3555125757"));
+        QCOMPARE(grid.cell(0, 3), QStringLiteral("01.02.2016"));
+        QCOMPARE(grid.cell(0, 4), QString());  // incomplete date: as the date editor leaves it
+        QCOMPARE(grid.cell(1, 2), QStringLiteral("17"));
+        QCOMPARE(grid.cell(2, 3), QStringLiteral("31.12.2016"));
+        QCOMPARE(grid.data(grid.index(1, 0), CodeProblemRole).toInt(), int(CodeProblem::WrongCheckDigit));
+        QCOMPARE(grid.data(grid.index(0, 0), CodeProblemRole).toInt(), int(CodeProblem::None));
+        // The pasted block is selected, its top-left cell current.
+        QCOMPARE(sg1->currentIndex(), grid.index(0, 0));
+        QCOMPARE(sg1->selectionModel()->selectedIndexes().size(), 15);
+
+        // Copy the first two columns of rows 1 and 2, paste them below the last row.
+        sg1->selectionModel()->select(QItemSelection(grid.index(1, 0), grid.index(2, 1)),
+                                      QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(sg1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("14360571\t\n14360570\t\n"));
+        sg1->setCurrentIndex(grid.index(2, 1));
+        QTest::keyClick(sg1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid.rowCount(), 4);
+        QCOMPARE(grid.cell(2, 1), QStringLiteral("14360571"));
+        QCOMPARE(grid.cell(3, 1), QStringLiteral("14360570"));
+        QCOMPARE(grid.cell(2, 0), QStringLiteral("14360570"));
+    }
+
+    // Once the grid has data rows it has a current row, so "delete row" always deletes one:
+    // after a load, after an added row, after a paste.
+    void deleteRowAfterLoadAddAndPaste()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        StringGridModel &grid = w->queryGrid();
+        auto *sg1 = w->findChild<QTableView *>(QStringLiteral("SG1"));
+        grid.appendRows({{"a", "", "", "", ""}, {"b", "", "", "", ""}});
+        QVERIFY(sg1->currentIndex().isValid());
+        w->SpeedButton3Click();
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.cell(0, 0), QStringLiteral("b"));
+        w->SpeedButton7Click();
+        w->SpeedButton2Click();
+        QVERIFY(sg1->currentIndex().isValid());
+        w->SpeedButton3Click();
+        QCOMPARE(grid.rowCount(), 0);
+        sg1->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("x\ny\n"));
+        QTest::keyClick(sg1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid.rowCount(), 2);
+        w->SpeedButton3Click();
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.cell(0, 0), QStringLiteral("y"));
     }
 };
 

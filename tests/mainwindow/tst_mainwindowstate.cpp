@@ -33,7 +33,7 @@ private slots:
         QVERIFY(s.rb1);
         QVERIFY(!s.rb2);
         QVERIFY(s.noDebug);
-        QCOMPARE(s.selectMons, -1);
+        QCOMPARE(s.selectMons, 0);
     }
 
     void leftMinusOneReadsNothingElse()
@@ -44,7 +44,7 @@ private slots:
         QVERIFY(!s.geometrySaved);
         QCOMPARE(s.geometry, QRect(0, 0, 10, 10));
         QVERIFY(s.noDebug);
-        QCOMPARE(s.selectMons, -1);
+        QCOMPARE(s.selectMons, 0);
         QCOMPARE(s.language, QStringLiteral("uk"));
         QVERIFY(!s.avtoNomno);
         QVERIFY(s.firmName.isEmpty());
@@ -93,28 +93,24 @@ private slots:
         QVERIFY(f.readAll().startsWith("; admin note"));
     }
 
-    // No saved month: the certificates tab opens on today's month; a saved one wins, January too.
+    // No saved month: the certificates tab opens on January; a saved one wins.
     void startMonth_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QDate>("today");
         QTest::addColumn<int>("month");
-        QTest::newRow("no file") << "" << QDate(2026, 12, 15) << 11;
-        QTest::newRow("no file, January") << "" << QDate(2027, 1, 1) << 0;
-        QTest::newRow("geometry but no month") << "[FormGovQry]\nLeft=5\n" << QDate(2016, 3, 31) << 2;
-        QTest::newRow("saved January") << "[FormGovQry]\nLeft=5\nSelectMons=0\n" << QDate(2016, 3, 31) << 0;
-        QTest::newRow("saved June") << "[FormGovQry]\nLeft=5\nSelectMons=5\n" << QDate(2016, 3, 31) << 5;
-        QTest::newRow("month not read without geometry") << "[FormGovQry]\nLeft=-1\nSelectMons=5\n"
-                                                          << QDate(2016, 8, 1) << 7;
+        QTest::newRow("no file") << "" << 0;
+        QTest::newRow("geometry but no month") << "[FormGovQry]\nLeft=5\n" << 0;
+        QTest::newRow("saved January") << "[FormGovQry]\nLeft=5\nSelectMons=0\n" << 0;
+        QTest::newRow("saved June") << "[FormGovQry]\nLeft=5\nSelectMons=5\n" << 5;
+        QTest::newRow("month not read without geometry") << "[FormGovQry]\nLeft=-1\nSelectMons=5\n" << 0;
     }
 
     void startMonth()
     {
         QFETCH(QString, file);
-        QFETCH(QDate, today);
         QFETCH(int, month);
         const IniFile ini(file.isEmpty() ? m_dir.filePath(QStringLiteral("none.ini")) : write(file.toUtf8()));
-        QCOMPARE(StartMonthIndex(readMainWindowState(ini, 5, 5).selectMons, today), month);
+        QCOMPARE(readMainWindowState(ini, 5, 5).selectMons, month);
     }
 
     void yearList()

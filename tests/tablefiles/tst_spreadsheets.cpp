@@ -20,11 +20,17 @@
 #include "tablefiles/TableExport.h"
 #include "tablefiles/forms/PreviewGridModel.h"
 #include "tablefiles/forms/TFormPreViewXLSGovQry.h"
+#include "tablefiles/forms/TFormSaveSG.h"
 #include "settings/SessionContext.h"
 #include "ui/LanguageTable.h"
 
 #include <QFile>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -511,6 +517,63 @@ private slots:
         QCOMPARE(TakeDataArea(sheet, 19999, 20000, 56).constLast(), QueryRow({"", "", "", "", "кінець"}));
     }
 
+    // A code kept as a number shown with eight digits and the same code kept as text both
+    // reach the query grid as "00032129"; a 12-digit INN stays whole. Through Excel under wine,
+    // through LibreOffice on Linux.
+    void codesKeepTheirZerosInTheGrid_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("xls") << "xls";
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("ods") << "ods";
+    }
+    void codesKeepTheirZerosInTheGrid()
+    {
+        QFETCH(QString, format);
+#ifdef Q_OS_WIN
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel (the stand-in is registered by the test fixture)"));
+#endif
+        const QString number = QStringLiteral("<table:table-cell%1 office:value-type=\"float\" office:value=\"%2\"/>");
+        const QString text = QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>");
+        const QString fods = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+            "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" office:version=\"1.2\" "
+            "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+            "<office:automatic-styles>"
+            "<number:number-style style:name=\"N3\"><number:number number:decimal-places=\"0\" number:min-integer-digits=\"8\"/></number:number-style>"
+            "<style:style style:name=\"code\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
+            "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"Аркуш1\">"
+            "<table:table-row>%1</table:table-row><table:table-row>%2</table:table-row><table:table-row>%3</table:table-row>"
+            "</table:table></office:spreadsheet></office:body></office:document>\n")
+            .arg(text.arg(QStringLiteral("ЄДРПОУ")) + text.arg(QStringLiteral("ІНН")),
+                 number.arg(QStringLiteral(" table:style-name=\"code\""), QStringLiteral("32129"))
+                     + number.arg(QString(), QStringLiteral("123456789012")),
+                 text.arg(QStringLiteral("00032129")) + text.arg(QStringLiteral("123456789012")));
+        const QString source = path(QStringLiteral("zeros-") + format + QStringLiteral(".fods"));
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(fods.toUtf8()) > 0);
+        f.close();
+        QString error;
+        const QString file = ConvertWithOffice(source, format, m_dir.path(), QString(), &error);
+        QVERIFY2(!file.isEmpty(), qPrintable(error));
+
+        StringGridModel grid({QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("№ свідоцтва"),
+                              QStringLiteral("Дата з"), QStringLiteral("Дата по")});
+        FakeInteraction ui;
+        QVERIFY(importWholeSheet(file, grid, ui));
+        QVERIFY2(ui.dialogs.isEmpty(), ui.dialogs.isEmpty() ? "" : qPrintable(ui.dialogs.first().text));
+        QCOMPARE(grid.rowCount(), 3);
+        for (int row : {1, 2}) {
+            QCOMPARE(grid.cell(row, 0), QStringLiteral("00032129"));
+            QCOMPARE(grid.cell(row, 1), QStringLiteral("123456789012"));
+        }
+    }
+
     void readsAsAUkrainianOfficeShows_data()
     {
         QTest::addColumn<QString>("format");
@@ -865,6 +928,119 @@ private slots:
         QVERIFY(ui.dialogs.isEmpty());
     }
 
+    // Scrolled to the far corner of a big sheet, the preview still shows the column numbers
+    // above and the row numbers beside the cells in view (two fixed rows, one fixed column);
+    // dragging a column's edge in the fixed rows widens it, and the width is kept.
+    void previewKeepsNumbersInViewAndWidensColumns()
+    {
+        PreviewSession session(m_lng);
+        auto &[programFolder, ctx, ui] = session;
+        TFormPreViewXLSGovQry preview(ctx);
+        preview.resize(500, 400);
+        QList<QStringList> big;
+        for (int r = 1; r <= 80; ++r) {
+            QStringList row;
+            for (int c = 1; c <= 30; ++c)
+                row << QStringLiteral("r%1c%2").arg(r).arg(c);
+            big << row;
+        }
+        const SheetCells sheet = sheetOf(big);
+        QString failure;
+        int widened = -1;
+        QTimer::singleShot(0, &preview, [&] {
+            const auto fail = [&](const QString &why) {
+                failure = why;
+                preview.reject();
+            };
+            auto *sg1 = preview.findChild<QTableView *>(QStringLiteral("sg1"));
+            auto *top = preview.findChild<QTableView *>(QStringLiteral("sg1FixedRows"));
+            auto *left = preview.findChild<QTableView *>(QStringLiteral("sg1FixedColumns"));
+            if (!sg1 || !top || !left)
+                return fail(QStringLiteral("the grid or its fixed cells are missing"));
+            QApplication::processEvents();
+            sg1->scrollTo(sg1->model()->index(79, 29));
+            QApplication::processEvents();
+            if (!top->isVisible() || !left->isVisible())
+                return fail(QStringLiteral("the fixed cells are hidden"));
+            // The first cell in view beside and below the fixed cells.
+            const QRect area = sg1->viewport()->geometry();
+            const QPoint inGrid(left->width() + 5, top->height() + 5);
+            const QModelIndex cell = sg1->indexAt(inGrid);
+            if (cell.row() < 20 || cell.column() < 10)
+                return fail(QStringLiteral("the grid did not scroll: %1, %2").arg(cell.row()).arg(cell.column()));
+            if (top->geometry().topLeft() != area.topLeft() || left->geometry().topLeft() != area.topLeft())
+                return fail(QStringLiteral("the fixed cells are not over the grid's top-left corner"));
+            const QModelIndex number = top->indexAt(QPoint(inGrid.x(), top->rowViewportPosition(1) + 2));
+            if (number.row() != 1 || number.data().toString() != QString::number(cell.column()))
+                return fail(QStringLiteral("column number above column %1: \"%2\"").arg(cell.column()).arg(number.data().toString()));
+            const QModelIndex rowNumber = left->indexAt(QPoint(2, inGrid.y()));
+            if (rowNumber.column() != 0 || rowNumber.data().toString() != QString::number(cell.row() - 1))
+                return fail(QStringLiteral("row number beside grid row %1: \"%2\"").arg(cell.row()).arg(rowNumber.data().toString()));
+            // Drag the right edge of that column 40 pixels to the right in the fixed rows.
+            const int before = sg1->columnWidth(cell.column());
+            const int edge = top->columnViewportPosition(cell.column()) + top->columnWidth(cell.column());
+            const int y = top->rowViewportPosition(1) + 2;
+            QTest::mousePress(top->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+            QMouseEvent move(QEvent::MouseMove, QPointF(edge + 40, y), top->viewport()->mapToGlobal(QPointF(edge + 40, y)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(top->viewport(), &move);
+            QTest::mouseRelease(top->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+            if (sg1->columnWidth(cell.column()) != before + 40 || top->columnWidth(cell.column()) != before + 40)
+                return fail(QStringLiteral("the column is %1 wide, not %2").arg(sg1->columnWidth(cell.column())).arg(before + 40));
+            // Column 1's width is one of those kept.
+            sg1->scrollTo(sg1->model()->index(0, 0));
+            QApplication::processEvents();
+            const int edge1 = top->columnViewportPosition(1) + top->columnWidth(1);
+            QTest::mousePress(top->viewport(), Qt::LeftButton, {}, QPoint(edge1, y));
+            QMouseEvent move1(QEvent::MouseMove, QPointF(edge1 + 25, y), top->viewport()->mapToGlobal(QPointF(edge1 + 25, y)),
+                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(top->viewport(), &move1);
+            QTest::mouseRelease(top->viewport(), Qt::LeftButton, {}, QPoint(edge1 + 25, y));
+            widened = sg1->columnWidth(1);
+            preview.reject();
+        });
+        QList<QueryRow> rows;
+        preview.showPreview(sheet, rows);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(widened > 80);
+        QCOMPARE(IniFile(ctx.ProgramFolder + QStringLiteral("SETTINGS.INI"))
+                     .readInteger(QStringLiteral("FormPreViewXLSGovQry"), QStringLiteral("sg1ColWidths1"), 0), widened);
+    }
+
+#ifndef Q_OS_WIN
+    // The save dialog is the system's own where the system has one (no Qt-drawn dialog is
+    // forced), and it offers the types, starts in the folder given and has no name filled in.
+    void saveDialogIsTheSystemsOwn()
+    {
+        QWidget parent;
+        TFormSaveSG form(&parent);
+        QVERIFY(!form.saveDialog1()->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(form.saveDialog1()->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(form.saveDialog1()->acceptMode(), QFileDialog::AcceptSave);
+        const QList<ExportEntry> entries{{ExportFormat::CsvComma, QStringLiteral("формат CSV (,)"), QStringLiteral("*.csv")},
+                                         {ExportFormat::CsvSemicolon, QStringLiteral("формат CSV (;)"), QStringLiteral("*.csv")}};
+        QStringList filters;
+        QString folder;
+        QStringList typed;
+        QTimer::singleShot(0, &form, [&] {
+            QFileDialog *dialog = form.saveDialog1();
+            filters = dialog->nameFilters();
+            folder = dialog->directory().absolutePath();
+            typed = dialog->selectedFiles();
+            dialog->selectNameFilter(filters.value(1));
+            dialog->selectFile(path(QStringLiteral("saved")));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        const std::optional<SaveChoice> choice = form.execute(entries, m_dir.path());
+        QCOMPARE(filters, QStringList({"формат CSV (,) (*.csv)", "формат CSV (;) (*.csv)"}));
+        QCOMPARE(folder, QDir(m_dir.path()).absolutePath());
+        QVERIFY(typed.isEmpty() || QFileInfo(typed.first()).isDir());
+        QVERIFY(choice.has_value());
+        QCOMPARE(choice->entry, 2);
+        QCOMPARE(choice->fileName, path(QStringLiteral("saved")));
+    }
+#endif
+
     // The preview counts its state as saved once "Left" holds anything (-1 included, unlike
     // the other windows), and a full-screen close leaves the saved place as it was.
     void previewStateKeepsItsOwnRules_data()
@@ -1149,6 +1325,74 @@ private slots:
                      .readString(QStringLiteral("Firm"), QStringLiteral("SaveTableGetCurrentDir"), QString()),
                  QDir::toNativeSeparators(m_dir.path()) + QLatin1Char('\\'));
     }
+    // Excel turns a text assigned to a cell that is not formatted as text into a number when
+    // it reads as one (the stand-in does the same): the code loses its zeros. A text cell keeps
+    // it. What the export's fix rests on, seen in the written file.
+    void excelTurnsNumberTextsIntoNumbers()
+    {
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const AutomationPtr excel = Automation::create(QStringLiteral("Excel.Application"));
+        QVERIFY(excel);
+        const auto quit = qScopeGuard([&] { excel->call(QStringLiteral("Quit")); });
+        const AutomationPtr book = excel->getObject(QStringLiteral("Workbooks"))->callObject(QStringLiteral("Add"));
+        const AutomationPtr sheet = book->callObject(QStringLiteral("Worksheets"), {1});
+        const AutomationPtr general = sheet->callObject(QStringLiteral("Range"), {QStringLiteral("A1:B1")});
+        general->set(QStringLiteral("Value"), Automation::grid(QVariantList{QVariant(QVariantList{QStringLiteral("00032129"), QStringLiteral("0012345678")})}));
+        const AutomationPtr text = sheet->callObject(QStringLiteral("Range"), {QStringLiteral("A2:B2")});
+        text->set(QStringLiteral("NumberFormat"), QStringLiteral("@"));
+        QCOMPARE(Automation::toText(text->get(QStringLiteral("NumberFormat"))), QStringLiteral("@"));
+        text->set(QStringLiteral("Value"), Automation::grid(QVariantList{QVariant(QVariantList{QStringLiteral("00032129"), QStringLiteral("123456789012")})}));
+        excel->set(QStringLiteral("DisplayAlerts"), false);
+        book->call(QStringLiteral("SaveAs"), {QDir::toNativeSeparators(path(QStringLiteral("converted.xls"))), 56});
+        book->call(QStringLiteral("Close"), {false});
+        QString error;
+        const QList<QStringList> back = officeTexts(path(QStringLiteral("converted.xls")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back.at(0).value(0), QStringLiteral("32129"));
+        QCOMPARE(back.at(0).value(1), QStringLiteral("12345678"));
+        QCOMPARE(back.at(1).value(0), QStringLiteral("00032129"));
+        QCOMPARE(back.at(1).value(1), QStringLiteral("123456789012"));
+    }
+
+    // The export through Excel keeps codes as the grid holds them: leading zeros, a whole
+    // 12-digit INN, read back by LibreOffice in both Excel formats.
+    void exportThroughExcelKeepsCodesAsText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("savedName");
+        QTest::newRow("xls") << "Microsoft Excel" << "codes.xls";
+        QTest::newRow("xlsx") << "Microsoft Excel 2007" << "codes.xlsx";
+    }
+    void exportThroughExcelKeepsCodesAsText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, savedName);
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        QTemporaryDir programFolder;
+        StringGridModel grid({QStringLiteral("ЄДРПОУ"), QStringLiteral("ІНН"), QStringLiteral("№ свідоцтва"),
+                              QStringLiteral("Дата з"), QStringLiteral("Дата по")});
+        grid.appendRows({{"00032129", "123456789012", "0100", "01.02.2016", "31.12.2016"},
+                         {"14360570", "0012345678", "", "", ""}});
+        ExportTable table;
+        QString offered;
+        try {
+            SaveTable(grid, {80, 80, 80, 80, 80}, table, programFolder.path() + QLatin1Char('/'), QStringLiteral("Firm"),
+                      path(QStringLiteral("scratch")), m_lng, choosing(title, path(savedName), offered));
+        } catch (const TamblinError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QString error;
+        const QList<QStringList> back = officeTexts(path(savedName), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(back.size(), 5);
+        QCOMPARE(back.at(3).mid(1, 5), QStringList({"00032129", "123456789012", "0100", "01.02.2016", "31.12.2016"}));
+        QCOMPARE(back.at(4).mid(1, 2), QStringList({"14360570", "0012345678"}));
+        const QString shots = qEnvironmentVariable("TAMBLIN_SHOTS");
+        if (!shots.isEmpty() && savedName.endsWith(QLatin1String(".xls")))
+            QVERIFY(QFile::copy(path(savedName), QDir(shots).filePath(QStringLiteral("exported-through-excel.xls"))));
+    }
+
     // A silent Excel (its Open never answers): the import's wait ends at the call
     // time limit, or as soon as the user gives it up on the busy indicator, and the user is told
     // which call of which application failed; the grid stays as it was.

@@ -106,7 +106,7 @@ private slots:
         QTest::newRow("ru OK is Cyrillic") << "ru" << "lngOK" << QStringView(u"\u041E\u041A").toString();
         QTest::newRow("uk yes") << "uk" << "lngYes" << "Так";
         QTest::newRow("ru no") << "ru" << "lngNo" << "Нет";
-        QTest::newRow("uk cancel") << "uk" << "lngCancel" << "Скасувати";
+        QTest::newRow("uk cancel") << "uk" << "lngCancel" << "Відмінити";
         QTest::newRow("uk close") << "uk" << "lngClose" << "Закрити";
         QTest::newRow("uk save as given") << "uk" << "lngSaveButton" << "Зберіги";
         QTest::newRow("uk select systems") << "uk" << "lngSelectFromSystems"
