@@ -331,11 +331,7 @@ QSqlDatabase SandboxRun::openDatabase(const QString &connectionName)
 #ifdef _WIN32
     if (m_kind != Kind::Local)
         return openServerDatabase(connectionName);
-    // The tests' embedded engine, chosen before the driver binds its first client library:
-    // loaded under its name, it is the fbembed.dll the driver's library search finds.
-    if (!LoadLibraryW(reinterpret_cast<LPCWSTR>(
-            QDir::toNativeSeparators(builtPath(QStringLiteral("wine-fbclient/fbembed.dll"))).utf16())))
-        qWarning("the tests' fbembed.dll could not be loaded (error %lu)", GetLastError());
+    loadTestEmbeddedEngine();
 #endif
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     db.setDatabaseName(QDir::toNativeSeparators(databasePath()));

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 QString builtPath(const QString &relative)
 {
     QString root = qEnvironmentVariable("TAMBLIN_BINARY_DIR");
@@ -54,5 +58,18 @@ QString layOutProgram(const QString &folder, const QString &program, bool withFi
     Q_UNUSED(folder);
     Q_UNUSED(withFirebirdFiles);
     return program.isEmpty() ? builtPath(QStringLiteral("app/tamblin")) : program;
+#endif
+}
+
+bool loadTestEmbeddedEngine()
+{
+#ifdef _WIN32
+    const QString engine = QDir::toNativeSeparators(builtPath(QStringLiteral("wine-fbclient/fbembed.dll")));
+    if (LoadLibraryW(reinterpret_cast<LPCWSTR>(engine.utf16())))
+        return true;
+    qWarning().noquote() << "cannot load" << engine << "error" << GetLastError();
+    return false;
+#else
+    return true;
 #endif
 }

@@ -16,3 +16,9 @@ QString layOutProgram(const QString &folder, const QString &program = {}, bool w
 // A path of the build (TAMBLIN_BINARY_DIR, a Linux path) as this program opens it: under wine
 // through drive Z:.
 QString builtPath(const QString &relative);
+
+// Makes the tests' fbembed.dll (the winelib engine, wine-fbclient/ of the build) the client
+// library of this test process before the database driver binds one: loaded under its name, it
+// is the fbembed.dll the driver's library search finds, and it opens local files by their
+// Windows paths as well as servers. True on Linux, where the driver uses the system's client.
+bool loadTestEmbeddedEngine();
