@@ -15,6 +15,7 @@ namespace {
 constexpr int isqlTimeoutMs = 60000;
 constexpr int stopTimeoutMs = 10000;
 
+#ifndef _WIN32
 // Ends an isql-fb that did not end by itself: SIGTERM first, SIGKILL only when that is ignored.
 void stopIsql(QProcess &isql)
 {
@@ -26,6 +27,7 @@ void stopIsql(QProcess &isql)
         isql.waitForFinished(stopTimeoutMs);
     }
 }
+#endif
 
 const QFileDevice::Permissions openToAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
@@ -189,7 +191,7 @@ bool FirebirdFixture::runIsql(const QStringList &arguments, const QString &input
         return false;
     }
     return true;
-#endif
+#else
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
     isql.start(isqlProgram(), arguments);
@@ -216,6 +218,7 @@ bool FirebirdFixture::runIsql(const QStringList &arguments, const QString &input
         return false;
     }
     return true;
+#endif
 }
 
 QString FirebirdFixture::createDatabase(const QString &relativePath, const QStringList &extraScripts)
@@ -291,7 +294,7 @@ bool FirebirdFixture::holdOpen(const QString &database)
         QThread::msleep(20);
     }
     return true;
-#endif
+#else
     m_holder = std::make_unique<QProcess>();
     m_holder->setProcessChannelMode(QProcess::MergedChannels);
     m_holder->start(isqlProgram(), {QStringLiteral("-q"), QStringLiteral("-user"),
@@ -322,6 +325,7 @@ bool FirebirdFixture::holdOpen(const QString &database)
         }
     }
     return true;
+#endif
 }
 
 void FirebirdFixture::releaseHold()
@@ -334,8 +338,7 @@ void FirebirdFixture::releaseHold()
         qWarning("isql-fb holding a database did not end within %d s of its release: %s", isqlTimeoutMs / 1000,
                  qPrintable(m_holder->errorString()));
     m_holder.reset();
-    return;
-#endif
+#else
     // End of input is isql-fb's own way to detach and end.
     if (m_holder->state() != QProcess::NotRunning) {
         m_holder->closeWriteChannel();
@@ -346,4 +349,5 @@ void FirebirdFixture::releaseHold()
         }
     }
     m_holder.reset();
+#endif
 }
