@@ -35,12 +35,16 @@ QString fileNameOf(const QString &path)
 
 MedocInstallKind medocInstallKind(const QString &pathMedoc, bool remoteSession)
 {
+    // The program's file name as the system compares it: on Windows EZVIT.EXE is ezvit.exe.
     const QString name = fileNameOf(pathMedoc);
-    if (name == QLatin1String("ezvit.exe"))
+    const auto is = [&name](QLatin1String known) {
+        return name.compare(known, SystemConventions::fileNameCase) == 0;
+    };
+    if (is(QLatin1String("ezvit.exe")))
         return remoteSession ? MedocInstallKind::ServerOrTerminal : MedocInstallKind::Local;
-    if (name == QLatin1String("station.exe"))
+    if (is(QLatin1String("station.exe")))
         return MedocInstallKind::Workstation;
-    if (name == QLatin1String("ezvitnet.exe"))
+    if (is(QLatin1String("ezvitnet.exe")))
         return MedocInstallKind::ServerOrTerminal;
     return MedocInstallKind::None;
 }

@@ -29,16 +29,14 @@ bool SettingsWindowOps::writeGeometry(const QString &programFolder, const QStrin
     return ini.save();
 }
 
-QString SettingsWindowOps::shortcutTarget(const QString &programFolder, const QString &applicationDir)
+QString SettingsWindowOps::shortcutTarget(const QString &applicationDir)
 {
-    // Where the settings folder may be redirected away from the executable, the shortcut must
-    // start the installed program.
-    if (SystemConventions::programInSettingsFolder)
-        return programFolder + SystemConventions::programFileName();
+    // The executable's own folder: the settings folder may be redirected elsewhere
+    // (TAMBLIN_PROGRAM_FOLDER), and neither the program nor its icon lies there.
     return QDir(applicationDir).filePath(SystemConventions::programFileName());
 }
 
-QString SettingsWindowOps::shortcutIcon(const QString &programFolder)
+QString SettingsWindowOps::shortcutIcon(const QString &applicationDir)
 {
-    return programFolder + QStringLiteral("logo.ico");
+    return QDir(applicationDir).filePath(QStringLiteral("logo.ico"));
 }

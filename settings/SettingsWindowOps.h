@@ -21,8 +21,9 @@ public:
     static std::optional<QRect> readGeometry(const QString &programFolder, const QString &section);
     [[nodiscard]] static bool writeGeometry(const QString &programFolder, const QString &section, const QRect &rect);
 
-    // The program the shortcuts start: the executable in the folder the program runs from.
-    static QString shortcutTarget(const QString &programFolder, const QString &applicationDir);
-    static QString shortcutIcon(const QString &programFolder);
+    // The program the shortcuts start and its icon: both in the executable's folder
+    // (applicationDir), wherever the settings are kept.
+    static QString shortcutTarget(const QString &applicationDir);
+    static QString shortcutIcon(const QString &applicationDir);
     static QString shortcutName() { return QStringLiteral("Tamblin"); }
 };

@@ -17,6 +17,14 @@ inline bool isPathSeparator(QChar c)
 #endif
 }
 
+// How the system compares file names: Windows ignores letter case, POSIX does not.
+inline constexpr Qt::CaseSensitivity fileNameCase =
+#ifdef _WIN32
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
 // The line end new text files are written with.
 inline const char *lineEnd()
 {
@@ -27,19 +35,14 @@ inline const char *lineEnd()
 #endif
 }
 
-// Whether the program is started from the program folder (Windows, where settings and program
-// share it) rather than from where its executable lies (a redirected settings folder elsewhere).
-inline constexpr bool programInSettingsFolder =
-#ifdef _WIN32
-    true;
-#else
-    false;
-#endif
-
 // The program's executable file name.
 inline QString programFileName()
 {
-    return programInSettingsFolder ? QStringLiteral("tamblin.exe") : QStringLiteral("tamblin");
+#ifdef _WIN32
+    return QStringLiteral("tamblin.exe");
+#else
+    return QStringLiteral("tamblin");
+#endif
 }
 
 } // namespace SystemConventions

@@ -22,8 +22,8 @@ struct TopWindow
 };
 
 // Every top-level window of the desktop, visible or not, in stacking order from the bottom to
-// the top. Windows: EnumWindows, titles read with GetWindowTextA (at most 127 characters in the
-// ANSI code page). X11: Under a reparenting window manager the application's own window inside each frame
+// the top. Windows: EnumWindows, titles read with GetWindowTextW (at most 127 characters,
+// whatever the ANSI code page). X11: Under a reparenting window manager the application's own window inside each frame
 // is reported, not the frame. The title is _NET_WM_NAME (UTF-8), else WM_NAME. Empty without a
 // display. Windows that vanish during the walk are skipped or reported without a title.
 QList<TopWindow> topLevelWindows();

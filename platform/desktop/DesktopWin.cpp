@@ -54,16 +54,15 @@ BOOL CALLBACK collectWindow(HWND window, LPARAM list)
     return TRUE;
 }
 
-QString ansiTitle(HWND window)
+// Read as UTF-16: through the ANSI code page a Cyrillic title would survive only where that
+// page is 1251.
+QString windowTitle(HWND window)
 {
-    char buffer[titleLength + 1] = {};
-    const int length = GetWindowTextA(window, buffer, titleLength + 1);
+    wchar_t buffer[titleLength + 1] = {};
+    const int length = GetWindowTextW(window, buffer, titleLength + 1);
     if (length <= 0)
         return {};
-    const int size = MultiByteToWideChar(CP_ACP, 0, buffer, length, nullptr, 0);
-    QString title(size, Qt::Uninitialized);
-    MultiByteToWideChar(CP_ACP, 0, buffer, length, reinterpret_cast<wchar_t *>(title.data()), size);
-    return title;
+    return QString::fromWCharArray(buffer, std::min(length, titleLength));
 }
 
 // The shortcut's file name from its name; a separator must not lead out of the folder.
@@ -90,7 +89,7 @@ QList<TopWindow> topLevelWindows()
     QList<TopWindow> out;
     out.reserve(qsizetype(windows.size()));
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        out.append({quint64(reinterpret_cast<quintptr>(*it)), ansiTitle(*it)});
+        out.append({quint64(reinterpret_cast<quintptr>(*it)), windowTitle(*it)});
     return out;
 }
 

@@ -242,10 +242,9 @@ void TFormSetting::Button3Click()
 void TFormSetting::createShortcut(int folderKind)
 {
     const QString name = SettingsWindowOps::shortcutName();
-    if (!TShortcutMaker().CreateShortcut(folderKind, name, SettingsWindowOps::shortcutIcon(m_ctx.ProgramFolder),
-                                         m_ctx.ProgramFolder,
-                                         SettingsWindowOps::shortcutTarget(m_ctx.ProgramFolder,
-                                                                           QCoreApplication::applicationDirPath())))
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (!TShortcutMaker().CreateShortcut(folderKind, name, SettingsWindowOps::shortcutIcon(programDir),
+                                         m_ctx.ProgramFolder, SettingsWindowOps::shortcutTarget(programDir)))
         throw TamblinError(cannotWriteFileText(m_ctx.lang, TShortcutMaker::shortcutPath(folderKind, name)));
 }
 

@@ -18,6 +18,11 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <winternl.h>
+#endif
+
 // Every socket here talks to 127.0.0.1 only.
 namespace {
 
@@ -120,12 +125,47 @@ struct Recorder
     std::function<void(int)> onFound() { return [this](int p) { found.append(p); }; }
 };
 
+#ifdef Q_OS_WIN
+// The handles this process holds (a socket is one), from the system's handle table: wine's
+// GetProcessHandleCount always says 0, and /proc/self/fd there lists the emulator's own files.
+int openDescriptors()
+{
+    struct Entry
+    {
+        ULONG processId;
+        UCHAR objectType;
+        UCHAR flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    constexpr ULONG systemHandleInformation = 16;
+    constexpr NTSTATUS lengthMismatch = NTSTATUS(0xC0000004L);
+    using Query = NTSTATUS(NTAPI *)(ULONG, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query)
+        return -1;
+    std::vector<char> buffer(1 << 16);
+    NTSTATUS status;
+    ULONG needed = 0;
+    while ((status = query(systemHandleInformation, buffer.data(), ULONG(buffer.size()), &needed)) == lengthMismatch)
+        buffer.resize(std::max<size_t>(buffer.size() * 2, needed));
+    if (status != 0)
+        return -1;
+    const ULONG count = *reinterpret_cast<const ULONG *>(buffer.data());
+    const auto *entries = reinterpret_cast<const Entry *>(buffer.data() + sizeof(ULONG_PTR));
+    const ULONG self = GetCurrentProcessId();
+    return int(std::count_if(entries, entries + count, [self](const Entry &e) { return e.processId == self; }));
+}
+#else
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd"))
                    .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
                    .size());
 }
+#endif
 
 QList<int> range(int first, int last)
 {
@@ -313,11 +353,6 @@ void TestPortScanner::stopFlagStopsBeforeNextPort()
 
 void TestPortScanner::neverMoreSocketsThanAllowed()
 {
-#ifdef Q_OS_WIN
-    // Under wine /proc/self/fd is reachable but lists the emulator's own descriptors, which come
-    // and go on their own; Windows itself has no such list.
-    QSKIP("counts descriptors through /proc/self/fd");
-#endif
     const int before = openDescriptors();
     QVERIFY(before > 0);
     int most = before;

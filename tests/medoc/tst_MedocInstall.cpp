@@ -101,9 +101,19 @@ private slots:
         QTest::newRow("ezvitnet.exe, remote session") << "/opt/medoc/ezvitnet.exe" << true << server;
         QTest::newRow("station.exe") << "/opt/medoc/station.exe" << false << station;
         QTest::newRow("station.exe, remote session") << "/opt/medoc/station.exe" << true << station;
+#ifdef Q_OS_WIN
+        // Windows ignores letter case in file names, and so does the installation kind there.
+        QTest::newRow("EZVIT.EXE") << "C:\\Medoc\\EZVIT.EXE" << false << local;
+        QTest::newRow("Ezvit.exe, remote session") << "C:\\Medoc\\Ezvit.exe" << true << server;
+        QTest::newRow("Station.EXE") << "C:/Medoc/Station.EXE" << false << station;
+        QTest::newRow("EZVITNET.EXE") << "C:\\Medoc\\EZVITNET.EXE" << false << server;
+        QTest::newRow("ezvit.exe, backslashes") << "C:\\Program Files\\Medoc\\ezvit.exe" << false << local;
+#else
         QTest::newRow("EZVIT.EXE") << "/opt/medoc/EZVIT.EXE" << false << none;
         QTest::newRow("Ezvit.exe") << "/opt/medoc/Ezvit.exe" << false << none;
         QTest::newRow("Station.exe") << "/opt/medoc/Station.exe" << false << none;
+#endif
+        QTest::newRow("ezvit.exe with more letters") << "/opt/medoc/ezvit.exe.bak" << false << none;
         QTest::newRow("bare name") << "ezvit.exe" << false << local;
         QTest::newRow("folder named like the program") << "/opt/ezvit.exe/other.exe" << false << none;
         QTest::newRow("empty") << "" << false << none;
@@ -233,12 +243,22 @@ private slots:
         QCOMPARE(rig.ui.dialogs.size(), 1);
     }
 
+    void detectLocal_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("ezvit.exe") << "ezvit.exe";
+#ifdef Q_OS_WIN
+        QTest::newRow("EZVIT.EXE") << "EZVIT.EXE";
+#endif
+    }
+
     void detectLocal()
     {
+        QFETCH(QString, program);
         Rig rig;
         const QString path = rig.createLocalDatabase();
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
-        rig.connect.Path_Medoc = rig.installFolder + "ezvit.exe";
+        rig.connect.Path_Medoc = rig.installFolder + program;
         rig.connect.Medoc_server = "stale/3050";
         DetectMedocDatabase(rig.link);
         QVERIFY(!rig.unreachable);
@@ -256,7 +276,11 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<int>("expectedAttempts");
         QTest::newRow("local, no database") << "ezvit.exe" << 11;
+#ifdef Q_OS_WIN
+        QTest::newRow("letter case differs, local, no database") << "EZVIT.EXE" << 11;
+#else
         QTest::newRow("letter case differs") << "EZVIT.EXE" << 0;
+#endif
         QTest::newRow("unknown program") << "medoc.exe" << 0;
         QTest::newRow("no program set") << "" << 0;
     }

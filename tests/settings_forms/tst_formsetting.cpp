@@ -258,6 +258,11 @@ void TestFormSetting::defaultsForNetworkClient_data()
     QTest::addColumn<bool>("remote");
     QTest::newRow("ezvitnet.exe") << "ezvitnet.exe" << false;
     QTest::newRow("ezvit.exe in a remote session") << "ezvit.exe" << true;
+#ifdef _WIN32
+    // Windows ignores letter case in file names, and so do the defaults there.
+    QTest::newRow("EZVITNET.EXE") << "EZVITNET.EXE" << false;
+    QTest::newRow("EZVIT.EXE in a remote session") << "EZVIT.EXE" << true;
+#endif
 }
 
 void TestFormSetting::defaultsForNetworkClient()
@@ -297,9 +302,14 @@ void TestFormSetting::unknownProgramNameFillsNothing_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("baza");
+#ifdef _WIN32
+    QTest::newRow("medoc.exe, no database") << "medoc.exe" << "";
+    QTest::newRow("ezvit.exe.lnk with database") << "ezvit.exe.lnk" << "/srv/Zvit.fdb";
+#else
     QTest::newRow("EZVIT.EXE, no database") << "EZVIT.EXE" << "";
     QTest::newRow("Ezvitnet.exe, no database") << "Ezvitnet.exe" << "";
     QTest::newRow("EZVIT.EXE with database") << "EZVIT.EXE" << "/srv/Zvit.fdb";
+#endif
     QTest::newRow("empty path") << "" << "";
 }
 
@@ -597,22 +607,26 @@ void TestFormSetting::shortcuts()
     const auto files = QDir::Files | QDir::System;
     QCOMPARE(QDir(desktop).entryList(files), QStringList{ShortcutFile});
     QCOMPARE(QDir(programs).entryList(files), QStringList{ShortcutFile});
+    // The settings folder here is not the executable's, as with TAMBLIN_PROGRAM_FOLDER set: the
+    // shortcuts still start the installed program, with its icon beside it.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QVERIFY(QDir::cleanPath(programDir) != QDir::cleanPath(folder()));
 #ifdef _WIN32
-    // The shell link starts the program installed in the program folder, with its icon there.
     for (const QString &link : {desktop + QLatin1Char('/') + ShortcutFile, programs + QLatin1Char('/') + ShortcutFile}) {
         const auto read = Desktop::win::readShellLink(link);
         QVERIFY2(read, qPrintable(link));
-        QCOMPARE(read->target, QDir::toNativeSeparators(folder() + QStringLiteral("tamblin.exe")));
-        QCOMPARE(read->iconPath, QDir::toNativeSeparators(folder() + QStringLiteral("logo.ico")));
+        QCOMPARE(read->target, QDir::toNativeSeparators(programDir + QStringLiteral("/tamblin.exe")));
+        QCOMPARE(read->iconPath, QDir::toNativeSeparators(programDir + QStringLiteral("/logo.ico")));
         QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(read->workingFolder)), QDir::cleanPath(folder()));
         QCOMPARE(shellLinkArguments(link), QString());
     }
 #else
     const QString entry = QString::fromUtf8(readAll(desktop + QStringLiteral("/Tamblin.desktop")));
     QVERIFY2(entry.contains(QStringLiteral("Name=Tamblin")), qPrintable(entry));
-    QVERIFY2(entry.contains(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tamblin"))),
+    QVERIFY2(entry.contains(QDir(programDir).filePath(QStringLiteral("tamblin"))), qPrintable(entry));
+    QVERIFY2(entry.contains(QStringLiteral("Icon=") + QDir(programDir).filePath(QStringLiteral("logo.ico"))),
              qPrintable(entry));
-    QVERIFY2(entry.contains(folder() + QStringLiteral("logo.ico")), qPrintable(entry));
+    QVERIFY2(!entry.contains(folder() + QStringLiteral("logo.ico")), qPrintable(entry));
 #endif
     QVERIFY(m_ui->dialogs.isEmpty());
 }

@@ -107,12 +107,14 @@ void TestSettingsWindowOps::geometry()
 void TestSettingsWindowOps::shortcutPaths()
 {
     QCOMPARE(SettingsWindowOps::shortcutName(), QStringLiteral("Tamblin"));
+    // Both in the executable's folder, with or without the separator at its end.
+    QCOMPARE(SettingsWindowOps::shortcutIcon(QStringLiteral("/opt/tamblin/bin")), QStringLiteral("/opt/tamblin/bin/logo.ico"));
     QCOMPARE(SettingsWindowOps::shortcutIcon(QStringLiteral("/opt/tamblin/")), QStringLiteral("/opt/tamblin/logo.ico"));
 #ifdef Q_OS_WIN
-    QCOMPARE(SettingsWindowOps::shortcutTarget(QStringLiteral("C:/T/"), QStringLiteral("C:/T")), QStringLiteral("C:/T/tamblin.exe"));
+    QCOMPARE(SettingsWindowOps::shortcutTarget(QStringLiteral("C:/Program Files/Tamblin")),
+             QStringLiteral("C:/Program Files/Tamblin/tamblin.exe"));
 #else
-    QCOMPARE(SettingsWindowOps::shortcutTarget(QStringLiteral("/var/lib/tamblin/"), QStringLiteral("/opt/tamblin/bin")),
-             QStringLiteral("/opt/tamblin/bin/tamblin"));
+    QCOMPARE(SettingsWindowOps::shortcutTarget(QStringLiteral("/opt/tamblin/bin")), QStringLiteral("/opt/tamblin/bin/tamblin"));
 #endif
 }
 

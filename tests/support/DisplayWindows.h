@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloseBox.h"
 #include "platform/desktop/Desktop.h"
 
 #include <QByteArray>
@@ -35,14 +36,14 @@ inline bool windowShown(const QString &title)
     return false;
 }
 
-// Asks every window of that title to close, as a user's click would; whether one took the
-// request (Qt's hidden group leader may carry the same title and takes none).
+// Presses the close box of every window of that title, as a user does; whether one took it
+// (Qt's hidden group leader may carry the same title and takes none).
 inline bool closeWindows(const QString &title)
 {
     bool asked = false;
     for (const Desktop::TopWindow &w : Desktop::topLevelWindows())
         if (w.title == title)
-            asked = Desktop::requestClose(w.id) || asked;
+            asked = pressCloseBox(w.id) || asked;
     return asked;
 }
 

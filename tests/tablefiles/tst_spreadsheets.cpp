@@ -656,6 +656,11 @@ private slots:
             csv += QStringLiteral("%1;Рядок %1;01.02.2016\n").arg(10000000 + r);
         const QString file = fixture(QStringLiteral("pumped"), csv, QStringLiteral("ods"), QStringLiteral("1/2/3/4"));
         QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+#ifdef Q_OS_WIN
+        // The office of the Windows build is Excel (its stand-in under wine), which reads ODS too.
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel (the stand-in is registered by the test fixture)"));
+        const auto LoadODS = LoadXLS;
+#endif
         StringGridModel grid({});
         QList<QueryRow> loaded;
         SheetCells cells;

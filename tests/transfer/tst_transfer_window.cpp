@@ -3,8 +3,10 @@
 #include "shell/AppContext.h"
 #include "shell/StringGridModel.h"
 #include "shell/forms/TFormGovQry.h"
+#include "support/DisplayWindows.h"
 #include "support/FakeInteraction.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <QThread>
 #include <QUuid>
+
+#include <algorithm>
 
 // The transfer started from the main window's button. The stand-in runs as a real process;
 // the dialogs and the clock are the test's, so a "user" closes M.E.Doc from a dialog.
@@ -154,6 +158,10 @@ private slots:
         m_window->SpeedButton1Click();
         QCOMPARE(m_ui.dialogs.last().text, QStringLiteral("Запит створений."));
         QCOMPARE(m_ui.dialogs.last().caption, QStringLiteral("Інформація"));
+        // The stand-in's window is on the display: the program saw it and asked for it to be closed.
+        QVERIFY(std::any_of(m_ui.dialogs.cbegin(), m_ui.dialogs.cend(), [](const FakeInteraction::Shown &d) {
+            return d.text == QStringLiteral("Для продовження роботи закрийте M.E.Doc.");
+        }));
         QVERIFY(!m_ui.marqueeVisible);
         QVERIFY(m_ui.marquees.contains(QStringLiteral("Створення запита по контрагентам")));
         QCOMPARE(countCalls(QStringLiteral("selectfirm")), 1);
@@ -267,5 +275,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransferWindow)
+// The main window off screen, the stand-in's window on the display where the program looks for it.
+int main(int argc, char *argv[])
+{
+    return execOffscreen<QApplication, TestTransferWindow>(argc, argv);
+}
 #include "tst_transfer_window.moc"

@@ -47,6 +47,7 @@ class TestDesktopWin : public QObject
 private slots:
     void walkSeesVisibleAndHiddenWindowsWithTitles_data();
     void walkSeesVisibleAndHiddenWindowsWithTitles();
+    void cyrillicTitleFoundWhateverTheCodePage();
     void titlesAreCutAt127Characters();
     void stackingOrderBottomToTop();
     void windowSearchMatchesCaseExactly();
@@ -68,21 +69,36 @@ void TestDesktopWin::walkSeesVisibleAndHiddenWindowsWithTitles_data()
     QTest::addColumn<bool>("visible");
     QTest::newRow("latin, visible") << unique(QStringLiteral("M.E.DOC IS - test")) << true;
     QTest::newRow("latin, hidden") << unique(QStringLiteral("M.E.DOC IS - hidden")) << false;
-    // With the ANSI code page 1251 (LANG=uk_UA.UTF-8 under wine) Cyrillic survives GetWindowTextA.
+    // Titles are read as UTF-16: Cyrillic comes through whatever the ANSI code page
+    // (tst_desktopwin_cp1252 runs these under 1252).
     QTest::newRow("cyrillic") << unique(QStringLiteral("Запит по контрагентам")) << true;
+    QTest::newRow("cyrillic, hidden") << unique(QStringLiteral("1С:Предприятие - Бухгалтерія")) << false;
 }
 
 void TestDesktopWin::walkSeesVisibleAndHiddenWindowsWithTitles()
 {
     QFETCH(QString, title);
     QFETCH(bool, visible);
-    if (title.at(0).unicode() > 0x7f && GetACP() != 1251)
-        QSKIP("the ANSI code page is not 1251; run with LANG=uk_UA.UTF-8");
     Win32Window window(title, visible);
     QVERIFY2(window.handle(), "the test window was not created");
     const auto found = findById(window.id());
     QVERIFY2(found, "the window walk did not see the test window");
     QCOMPARE(found->title, title);
+}
+
+void TestDesktopWin::cyrillicTitleFoundWhateverTheCodePage()
+{
+    // The run names the code page it set up, so a prefix that silently kept another one fails.
+    bool named = false;
+    const uint expected = qEnvironmentVariableIntValue("TAMBLIN_EXPECT_ACP", &named);
+    if (named)
+        QCOMPARE(GetACP(), expected);
+    const QString marker = unique(QStringLiteral("Проба"));
+    // The 1C guard's search, on a title that code page 1252 cannot even spell.
+    Win32Window window(QStringLiteral("1С:Предприятие - %1").arg(marker));
+    QVERIFY2(window.handle(), "the test window was not created");
+    QVERIFY(IF_Run_Prog(QStringLiteral("1С:Предприятие - %1").arg(marker)));
+    QVERIFY(!IF_Run_Prog(QStringLiteral("1C:Предприятие - %1").arg(marker)));  // Latin C
 }
 
 void TestDesktopWin::titlesAreCutAt127Characters()

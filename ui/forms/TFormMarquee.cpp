@@ -115,7 +115,16 @@ void TFormMarquee::ShowMarquee(const QString &text)
         FormShow();  // a new text while shown: take it and resize at once
     else
         show();
-    raise();
+    if (!underModalWindow())
+        raise();
+}
+
+bool TFormMarquee::underModalWindow() const
+{
+    // A question or a window the user must fill in stays above the indicator: otherwise the
+    // program seems to hang while it waits for an answer nobody can see.
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != this && modal->isVisible();
 }
 
 void TFormMarquee::HideMarquee()
@@ -156,7 +165,10 @@ void TFormMarquee::FormShow()
 
 void TFormMarquee::Timer1Timer()
 {
-    // While the program is the active application, typing goes to the indicator.
+    // While the program is the active application, typing goes to the indicator, unless the
+    // program waits for the user in a modal window.
+    if (underModalWindow())
+        return;
     QWidget *active = QApplication::activeWindow();
     if (m_mainWindow && active == m_mainWindow->window()) {
         raise();

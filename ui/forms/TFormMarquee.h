@@ -49,6 +49,7 @@ protected:
 
 private:
     const QPixmap &framePixmap(int frame);
+    bool underModalWindow() const;
 
     QPointer<QWidget> m_mainWindow;
     const LanguageTable *m_lang = nullptr;

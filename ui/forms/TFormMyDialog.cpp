@@ -256,6 +256,8 @@ void TFormMyDialog::layOut()
 
 void TFormMyDialog::FormShow()
 {
+    // Above every window of the program, the busy indicator included, whatever came up last.
+    raise();
     m_timer1->start();
 }
 
@@ -268,10 +270,12 @@ void TFormMyDialog::showEvent(QShowEvent *event)
 
 void TFormMyDialog::Timer1Timer()
 {
-    // Keep the dialog in front of the program's own windows while it waits.
+    // Keep the dialog in front of the program's own windows while it waits: when the owner or
+    // another window it blocks (the busy indicator) became the active one, it comes back on top.
+    // A message or window opened above this one keeps its place.
     QWidget *active = QApplication::activeWindow();
     const bool ownerActive = m_owner && active == m_owner->window();
-    if (ownerActive) {
+    if (active && active != this && QApplication::activeModalWidget() == this) {
         raise();
         activateWindow();
     }
