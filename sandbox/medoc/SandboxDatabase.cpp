@@ -4,6 +4,7 @@
 #include "platform/base/TamblinError.h"
 #include "sandbox/medoc/SqlScript.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -80,10 +81,21 @@ SandboxDatabase::~SandboxDatabase()
     close();
 }
 
+namespace {
+bool g_embeddedEngine = false;
+}
+
+void SandboxDatabase::setEmbeddedEngine(bool embedded)
+{
+    g_embeddedEngine = embedded;
+}
+
 SandboxDatabase::Location SandboxDatabase::locate(const QString &path)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
 #ifdef _WIN32
+    if (g_embeddedEngine)
+        return {QDir::toNativeSeparators(file), QStringLiteral("masterkey")};
     // The run's server on this machine, as the tests name it; it knows the file of drive Z: by
     // its Linux path.
     const QString port = qEnvironmentVariable("TAMBLIN_FIREBIRD_PORT", QStringLiteral("3050"));

@@ -25,15 +25,18 @@ public:
     ~SandboxDatabase() override;
 
     // How a database file is reached: on Linux by the embedded engine; on Windows (under wine)
-    // through the run's Firebird server on 127.0.0.1, port TAMBLIN_FIREBIRD_PORT (else 3050),
-    // password TAMBLIN_DB_PASSWORD (else "plumbrook"), which names a file of drive Z: by its
-    // Linux path.
+    // by the embedded engine too when the installation is local (the client is fbembed.dll),
+    // else through the run's Firebird server on 127.0.0.1, port TAMBLIN_FIREBIRD_PORT (else
+    // 3050), password TAMBLIN_DB_PASSWORD (else "plumbrook"), which names a file of drive Z: by
+    // its Linux path.
     struct Location
     {
         QString name;
         QString password;
     };
     static Location locate(const QString &path);
+    // Whether the Windows stand-in opens its database by file path with the embedded engine.
+    static void setEmbeddedEngine(bool embedded);
 
     // Creates the file from the schema (and the seed, when given) when it does not exist.
     static bool create(const QString &path, const QString &schemaPath, const QString &seedPath,

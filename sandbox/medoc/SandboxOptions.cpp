@@ -35,6 +35,8 @@ bool SandboxOptions::parse(const QStringList &arguments, SandboxOptions &o, QStr
             ok = value(o.dept);
         else if (name == QLatin1String("--install"))
             ok = value(o.installFolder);
+        else if (name == QLatin1String("--local"))
+            o.local = true;
         else if (name == QLatin1String("--seed"))
             ok = value(o.seed);
         else if (name == QLatin1String("--start-delay"))

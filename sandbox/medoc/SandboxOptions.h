@@ -7,6 +7,9 @@
 //   -user U  -pass P  -org EDRPOU  -dept N        (each optional)
 // and the stand-in's:
 //   --install <folder>    lay out <folder>/ezvit.exe, <folder>/schema.sql and <folder>/db/Zvit.fdb, then end
+//   --local               with --install: a local installation as M.E.Doc's usual one, the
+//                         embedded engine's files beside the program (on Windows; on Linux the
+//                         database is always opened with the embedded engine)
 //   --seed <file.sql>     run this script after the schema when the database is created
 //   --start-delay <ms>    the automation server answers only after this delay
 //   --answer-query <code> answer that query as the tax service at start (0: the latest unanswered)
@@ -20,6 +23,7 @@ struct SandboxOptions
     QString org;
     QString dept;
     QString installFolder;
+    bool local = false;
     QString seed;
     int startDelayMs = 0;
     bool answerQuery = false;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #ifdef _WIN32
 #include "platform/base/FirebirdClient.h"
@@ -124,10 +125,16 @@ int install(const SandboxOptions &options)
             return 1;
         }
     }
-    // What runs beside the program on Windows: its database driver and the client library.
-    for (const QString &companion : {QStringLiteral("sqldrivers/qsqlibase.dll"), QStringLiteral("fbclient.dll")}) {
+    // What runs beside the program on Windows: its database driver and the client library, in a
+    // local installation the embedded engine (kept by the build in embedded/).
+    QList<std::pair<QString, QString>> companions{{QStringLiteral("sqldrivers/qsqlibase.dll"), QStringLiteral("sqldrivers/qsqlibase.dll")}};
+    if (options.local)
+        companions.append({QStringLiteral("embedded/fbembed.dll"), QStringLiteral("fbembed.dll")});
+    else
+        companions.append({QStringLiteral("fbclient.dll"), QStringLiteral("fbclient.dll")});
+    for (const auto &[companion, placed] : std::as_const(companions)) {
         const QString source = QCoreApplication::applicationDirPath() + QLatin1Char('/') + companion;
-        const QString target = folder + QLatin1Char('/') + companion;
+        const QString target = folder + QLatin1Char('/') + placed;
         if (!QFileInfo::exists(source) || QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
@@ -137,6 +144,29 @@ int install(const SandboxOptions &options)
             return 1;
         }
     }
+#ifdef _WIN32
+    if (options.local) {
+        // The rest of the engine's files M.E.Doc's folder holds, for the program to copy; their
+        // contents are never read here (Debian's engine behind fbembed.dll brings its own).
+        for (const QString &file : {QStringLiteral("icudt30.dll"), QStringLiteral("icuuc30.dll"), QStringLiteral("firebird.conf"),
+                                    QStringLiteral("firebird.msg"), QStringLiteral("intl/fbintl.conf"), QStringLiteral("intl/fbintl.dll")}) {
+            const QString target = folder + QLatin1Char('/') + file;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile placeholder(target);
+            if (!placeholder.open(QIODevice::WriteOnly) || placeholder.write("stand-in of a Firebird file\n") <= 0) {
+                complain(QStringLiteral("cannot write %1").arg(target));
+                return 1;
+            }
+        }
+        // The database is made with the installation's own engine, by its file path.
+        const QString engine = QDir::toNativeSeparators(folder + QStringLiteral("/fbembed.dll"));
+        if (!LoadLibraryW(reinterpret_cast<LPCWSTR>(engine.utf16()))) {
+            complain(QStringLiteral("cannot load %1 (error %2)").arg(engine).arg(GetLastError()));
+            return 1;
+        }
+        SandboxDatabase::setEmbeddedEngine(true);
+    }
+#endif
     const QString schema = schemaPath(QCoreApplication::applicationDirPath());
     const QString schemaCopy = folder + QStringLiteral("/schema.sql");
     if (QFileInfo(schema).absoluteFilePath() != QFileInfo(schemaCopy).absoluteFilePath()) {
@@ -234,7 +264,9 @@ int main(int argc, char **argv)
     };
 #ifdef _WIN32
     try {
-        loadFirebirdClient();
+        // A local installation carries the embedded engine, which wins the library search.
+        SandboxDatabase::setEmbeddedEngine(
+            QFileInfo(loadFirebirdClient()).fileName().compare(QLatin1String("fbembed.dll"), Qt::CaseInsensitive) == 0);
     } catch (const TamblinError &e) {
         return fail(e.message());
     }

@@ -1,6 +1,6 @@
 #include "support/TestFiles.h"
 #include "support/FakeInteraction.h"
-#include "support/FileSizeLimit.h"
+#include "support/FileRewriteBlock.h"
 #include "dbserver/forms/TFormInputPathFBBase.h"
 #include "dbserver/forms/TFormScanPort.h"
 #include "medoc/MedocSettingsFacts.h"
@@ -379,7 +379,8 @@ private slots:
 
     void stateThatCannotBeWrittenIsReported()
     {
-        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[Form1]\nLanguage=uk\n; " + QByteArray(8000, 'z') + "\n"));
+        // Larger than a full disk's limit; on Windows the file is held open by another program.
+        QVERIFY(write(QStringLiteral("SETTINGS.INI"), "[Form1]\nLanguage=uk\n; " + QByteArray(80000, 'z') + "\n"));
         const QByteArray before = [this] {
             QFile f(path(QStringLiteral("SETTINGS.INI")));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -388,7 +389,7 @@ private slots:
         w->show();
         m_ui.answers.enqueue(DialogButton::Yes);
         {
-            FileSizeLimit limit(4096);
+            FileRewriteBlock limit(path(QStringLiteral("SETTINGS.INI")));
             QVERIFY(limit.active());
             QVERIFY(w->close());
         }

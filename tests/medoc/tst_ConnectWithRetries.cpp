@@ -88,8 +88,10 @@ private slots:
         Rig rig;
         rig.connect.Medoc_baza = fb.createDatabase();
         QVERIFY2(!rig.connect.Medoc_baza.isEmpty(), qPrintable(fb.errorString()));
-        if (viaServer)
+        if (viaServer) {
+            rig.connect.Medoc_baza = fb.serverPath(rig.connect.Medoc_baza);
             rig.connect.Medoc_server = FirebirdFixture::serverAddress();
+        }
         rig.unreachable = unreachableBefore;
 
         ConnectWithRetries(rig.link);

@@ -7,7 +7,7 @@
 #include "settings/TConnect.h"
 #include "support/RequireService.h"
 #include "support/FakeInteraction.h"
-#include "support/FileSizeLimit.h"
+#include "support/FileRewriteBlock.h"
 #include "support/FirebirdFixture.h"
 #include "ui/LanguageTable.h"
 
@@ -215,17 +215,18 @@ private slots:
     void keysThatCannotBeWrittenAreReported()
     {
         Rig rig;
-        // Filler makes the file larger than the limit, so writing it back fails like a full disk.
+        // Filler makes the file larger than the limit of a full disk (on Windows the file is held
+        // open by another program instead), so writing it back fails.
         {
             QFile f(rig.iniPath());
             QVERIFY(f.open(QIODevice::Append));
-            f.write("; " + QByteArray(8000, 'z') + "\r\n");
+            f.write("; " + QByteArray(80000, 'z') + "\r\n");
         }
         const QByteArray before = rig.iniBytes();
         rig.connect.Medoc_baza = "/srv/Zvit.fdb";
         rig.connect.Medoc_server = "srv/3050";
         {
-            FileSizeLimit limit(4096);
+            FileRewriteBlock limit(rig.iniPath());
             QVERIFY(limit.active());
             QVERIFY(!saveDatabaseKeys(rig.link));
         }
@@ -306,7 +307,7 @@ private slots:
     {
         TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         Rig rig;
-        const QString path = rig.fb.createDatabase("server side/Zvit.fdb");
+        const QString path = rig.fb.serverPath(rig.fb.createDatabase("server side/Zvit.fdb"));
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
         QVERIFY(rig.writeStationConfig("<setting name=\"RemoteServer\" serializeAs=\"String\">\n"
                                        "<value>127.0.0.1:8080</value>\n"));
@@ -379,7 +380,7 @@ private slots:
         TAMBLIN_REQUIRE_SERVICE(FirebirdFixture::serverRunning(), FirebirdFixture::serverMissingMessage());
         Rig rig;
         rig.remote = remote;
-        const QString path = rig.fb.createDatabase("elsewhere/Zvit.fdb");
+        const QString path = rig.fb.serverPath(rig.fb.createDatabase("elsewhere/Zvit.fdb"));
         QVERIFY2(!path.isEmpty(), qPrintable(rig.fb.errorString()));
         rig.connect.Path_Medoc = rig.installFolder + program;
         QString bazaSeen, serverSeen;
@@ -537,10 +538,12 @@ private slots:
         QString password = FirebirdFixture::password();
         if (kind == "server") {
             server = FirebirdFixture::serverAddress();
+            baza = rig.fb.serverPath(baza);
         } else if (kind == "missing") {
             baza += ".missing";
         } else if (kind == "password") {
             server = FirebirdFixture::serverAddress();
+            baza = rig.fb.serverPath(baza);
             password = "wrong-password-7";
         } else if (kind == "stopped") {
             server = "127.0.0.1/1";

@@ -63,14 +63,15 @@ private:
         {
             return writeAll(link.programFolder + QStringLiteral("FIRM_SETTINGS.INI"),
                             QStringLiteral("[%1]\nEDRPOU=12345678\nMedoc_baza=%2\nMedoc_server=%3\n")
-                                .arg(firm, databasePath, server).toUtf8());
+                                .arg(firm, server.isEmpty() ? databasePath : fb.serverPath(databasePath), server)
+                                .toUtf8());
         }
         // code -> (card code, idorg) of every journal entry, read through the server.
         QMap<int, QPair<int, int>> journal()
         {
             QMap<int, QPair<int, int>> rows;
             MedocDatabase check(FirebirdFixture::password());
-            check.setTarget(databasePath, FirebirdFixture::serverAddress());
+            check.setTarget(fb.serverPath(databasePath), FirebirdFixture::serverAddress());
             check.connect();
             QSqlQuery q = check.query();
             if (q.exec(QStringLiteral("select code, CARDCODE, idorg from govqry")))

@@ -41,8 +41,37 @@ private:
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+    // M.E.Doc as started with these options before the program's own arguments: on Linux a
+    // script in ezvit.exe's place; on Windows a copy of the stand-in reading them from a file.
+    void startWithOptions(const QStringList &options)
+    {
+#ifdef _WIN32
+        QVERIFY(m_sandbox->writeStarter(options));
+        m_connect.Path_Medoc = m_sandbox->starterPath();
+#else
+        wrapProgram("\"$(dirname \"$0\")/ezvit-real.exe\" " + options.join(QLatin1Char(' ')).toUtf8() + " \"$@\"");
+#endif
+    }
+    // Whether the started program is up: its pid file, or on Windows the stand-in's start line.
+    bool programStarted(int ms) const
+    {
+        QDeadlineTimer deadline(ms);
+        const auto started = [this] {
+#ifdef _WIN32
+            return !starts().isEmpty();
+#else
+            return QFile::exists(pidFile());
+#endif
+        };
+        while (!started() && !deadline.hasExpired())
+            QThread::msleep(20);
+        return started();
+    }
     void stopStartedProgram()
     {
+#ifdef _WIN32
+        m_sandbox->stopStartedCopies();
+#endif
         QFile f(pidFile());
         if (!f.open(QIODevice::ReadOnly))
             return;
@@ -63,7 +92,8 @@ private slots:
     void init()
     {
         qputenv("TAMBLIN_AUTOMATION_SCOPE", QUuid::createUuid().toString(QUuid::Id128).toUtf8());
-        m_sandbox = std::make_unique<SandboxRun>();
+        // M.E.Doc's usual installation: on Windows on drive C:, its database opened locally.
+        m_sandbox = std::make_unique<SandboxRun>(SandboxRun::Kind::Local);
         QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
         m_ui = FakeInteraction();
         m_connect = TConnect();
@@ -104,7 +134,7 @@ private slots:
         QFETCH(QString, language);
         m_lng.load(language);
         const int delayMs = 1500;
-        wrapProgram("\"$(dirname \"$0\")/ezvit-real.exe\" --start-delay " + QByteArray::number(delayMs) + " \"$@\"");
+        startWithOptions({QStringLiteral("--start-delay"), QString::number(delayMs)});
         m_ui.onSleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
         QVERIFY(StartMedoc(m_connect, pollMs, m_lng, m_ui));
         // Not one probe can succeed before the delay has passed.
@@ -123,7 +153,12 @@ private slots:
     // No upper limit: the poll goes on until the user gives up on the busy indicator.
     void neverAnsweringServerUntilCancelled()
     {
+#ifdef _WIN32
+        // A stand-in whose server would answer only long after the test.
+        startWithOptions({QStringLiteral("--start-delay"), QStringLiteral("120000")});
+#else
         wrapProgram("sleep 120");
+#endif
         m_ui.onSleep = [this](int) {
             if (m_ui.sleeps.size() == 6)
                 m_ui.cancel = true;
@@ -132,10 +167,7 @@ private slots:
         QCOMPARE(m_ui.sleeps, QList<int>(6, 300));
         QCOMPARE(m_ui.marqueeShown, 1);
         QVERIFY(!m_ui.marqueeVisible);
-        QDeadlineTimer deadline(10000);
-        while (!QFile::exists(pidFile()) && !deadline.hasExpired())
-            QThread::msleep(20);
-        QVERIFY2(QFile::exists(pidFile()), "the program was not started");
+        QVERIFY2(programStarted(30000), "the program was not started within 30 s");
     }
 
     void missingProgramFails()

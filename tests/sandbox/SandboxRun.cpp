@@ -5,6 +5,7 @@
 #include "support/ChildProcesses.h"
 #include "support/DisplayWindows.h"
 #include "support/FirebirdFixture.h"
+#include "support/ProgramLayout.h"
 #include "support/TestFiles.h"
 
 #include <QDeadlineTimer>
@@ -18,7 +19,7 @@
 #include <windows.h>
 #endif
 
-SandboxRun::SandboxRun()
+SandboxRun::SandboxRun(Kind kind) : m_kind(kind)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
@@ -31,11 +32,14 @@ constexpr int quitTimeoutMs = 60000;
 constexpr int stopStepMs = 15000;
 }
 
-QString SandboxRun::folderTemplate()
+QString SandboxRun::folderTemplate(Kind kind)
 {
 #ifdef _WIN32
+    if (kind == Kind::Local)
+        return QStringLiteral("C:/tamblin-medoc-XXXXXX");
     return QStringLiteral("Z:/tmp/tamblin-medoc-XXXXXX");
 #else
+    Q_UNUSED(kind);
     return QDir::tempPath() + QStringLiteral("/tamblin-medoc-XXXXXX");
 #endif
 }
@@ -52,6 +56,8 @@ bool SandboxRun::install(const QString &seed)
     QStringList arguments{QStringLiteral("--install"), folder()};
     if (!seed.isEmpty())
         arguments << QStringLiteral("--seed") << seed;
+    if (m_kind == Kind::Local)
+        arguments << QStringLiteral("--local");
     installer.start(QStringLiteral(MEDOC_SANDBOX), arguments);
     if (!installer.waitForFinished(installTimeoutMs)) {
         const QString output = QString::fromLocal8Bit(installer.readAll());
@@ -294,6 +300,8 @@ QString SandboxRun::starterPath() const
 QByteArray SandboxRun::databaseKeys() const
 {
 #ifdef _WIN32
+    if (m_kind == Kind::Local)
+        return "Medoc_baza=" + QDir::toNativeSeparators(databasePath()).toUtf8() + "\n";
     return "Medoc_baza=" + serverDatabasePath().toUtf8() + "\nMedoc_server=" + FirebirdFixture::serverAddress().toUtf8()
         + "\n";
 #else
@@ -321,11 +329,12 @@ QByteArray SandboxRun::firmSettings(const QString &server) const
 QSqlDatabase SandboxRun::openDatabase(const QString &connectionName)
 {
 #ifdef _WIN32
-    // No embedded engine under wine: the run's server has the file.
-    return openServerDatabase(connectionName);
+    if (m_kind != Kind::Local)
+        return openServerDatabase(connectionName);
+    loadTestEmbeddedEngine();
 #endif
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
-    db.setDatabaseName(databasePath());
+    db.setDatabaseName(QDir::toNativeSeparators(databasePath()));
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setPassword(QStringLiteral("masterkey"));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));

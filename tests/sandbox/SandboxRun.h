@@ -12,10 +12,16 @@
 class SandboxRun
 {
 public:
-    SandboxRun();
+    // Networked: on Windows the database through the run's Firebird server. Local: M.E.Doc's
+    // usual installation, the embedded engine's files in its folder and the database opened by
+    // its file path; on Windows the folder lies on drive C: as on a user's machine. On Linux
+    // both open the file with the embedded engine.
+    enum class Kind { Networked, Local };
+    explicit SandboxRun(Kind kind = Kind::Networked);
     ~SandboxRun();
 
-    // medoc-sandbox --install <folder> --seed <seed>; false with errorString() on failure.
+    // medoc-sandbox --install <folder> --seed <seed> (--local for a local one); false with
+    // errorString() on failure.
     bool install(const QString &seed = QStringLiteral(SANDBOX_SEED));
     // Starts <folder>/ezvit.exe with --control-stdin and the given arguments.
     bool start(const QStringList &arguments = {});
@@ -54,7 +60,8 @@ public:
     // The starter's path (start-medoc, or start-medoc.exe on Windows).
     QString starterPath() const;
     // The keys of FIRM_SETTINGS.INI that reach this installation's database: the file for the
-    // embedded engine on Linux; on Windows, which has none here, the run's server and its path.
+    // embedded engine on Linux and in a local installation (a Windows path there); else on
+    // Windows the run's server and its path.
     QByteArray databaseKeys() const;
     // FIRM_SETTINGS.INI of a firm "Firm" (EDRPOU 12345678 of the seed) whose M.E.Doc is this
     // installation through start-medoc, its database reached at server (Medoc_server form).
@@ -63,6 +70,7 @@ public:
     // reaches the database too. False when a permission cannot be set.
     bool shareWithServer();
     QString databasePath() const { return m_dir.path() + QStringLiteral("/db/Zvit.fdb"); }
+    bool isLocal() const { return m_kind == Kind::Local; }
     // The database file as the run's Firebird server names it: the same path on Linux; under
     // wine the Linux path behind drive Z:.
     QString serverDatabasePath() const;
@@ -73,8 +81,8 @@ public:
     // The journal's "call" entries only.
     QList<QJsonObject> calls() const;
 
-    // A connection of the test's own embedded engine to the database (on Windows, which has
-    // none here, through the run's server); check isOpen().
+    // A connection of the test's own embedded engine to the database (on Windows that is the
+    // tests' fbembed.dll for a local installation, else the run's server); check isOpen().
     QSqlDatabase openDatabase(const QString &connectionName);
     // The same through the run's Firebird server (after shareWithServer()); check isOpen().
     QSqlDatabase openServerDatabase(const QString &connectionName);
@@ -85,8 +93,9 @@ private:
     QList<qint64> startedCopies() const;
     // Under wine the installation lies on drive Z:, where the run's Firebird server (a Linux
     // program) finds its database by the Linux path.
-    static QString folderTemplate();
-    QTemporaryDir m_dir{folderTemplate()};
+    static QString folderTemplate(Kind kind);
+    Kind m_kind;
+    QTemporaryDir m_dir{folderTemplate(m_kind)};
     QProcess m_process;
     QString m_error;
 };

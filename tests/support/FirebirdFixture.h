@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#ifdef _WIN32
+#include "support/LinuxShell.h"
+#endif
+
 // Fresh M.E.Doc databases for tests.
 //
 // Each fixture owns one temporary folder, open to every user so that the Firebird server
@@ -22,6 +26,10 @@
 //     MedocDatabase db(FirebirdFixture::password());
 //     db.setTarget(path, QString());                        // embedded engine
 //     db.setTarget(path, FirebirdFixture::serverAddress()); // through the server
+//
+// Under wine the folder lies on drive C:, the fixture's isql-fb runs as a Linux program with the
+// file's Linux path (serverPath()), and the test's own connections use the tests' fbembed.dll,
+// which opens a local file by its Windows path with the same embedded engine.
 //
 // The server is the run's own (scripts/with-private-firebird.sh, port TAMBLIN_FIREBIRD_PORT), or
 // else the shared one on 3050 of scripts/start-firebird.sh; tests that need it check
@@ -51,6 +59,9 @@ public:
 
     bool holdOpen(const QString &database);
     void releaseHold();
+    // A database of this fixture as the run's server (and isql-fb) names it: the path itself on
+    // Linux, the Linux path behind the Windows one under wine.
+    QString serverPath(const QString &path) const;
 
     static QString schemaPath();
     // The database password: TAMBLIN_DB_PASSWORD, else "plumbrook".
@@ -71,5 +82,10 @@ private:
     QTemporaryDir m_dir;
     bool m_valid = false;
     QString m_error;
+#ifdef _WIN32
+    QString m_unixFolder;
+    std::unique_ptr<LinuxShell> m_holder;
+#else
     std::unique_ptr<QProcess> m_holder;
+#endif
 };

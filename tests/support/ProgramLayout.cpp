@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 QString builtPath(const QString &relative)
 {
     QString root = qEnvironmentVariable("TAMBLIN_BINARY_DIR");
@@ -17,7 +21,7 @@ QString builtPath(const QString &relative)
     return root + QLatin1Char('/') + relative;
 }
 
-QString layOutProgram(const QString &folder, const QString &program)
+QString layOutProgram(const QString &folder, const QString &program, bool withFirebirdFiles)
 {
 #ifdef _WIN32
     const auto copy = [&folder](const QString &source, const QString &placed) {
@@ -32,8 +36,11 @@ QString layOutProgram(const QString &folder, const QString &program)
     const QString source = program.isEmpty() ? builtPath(QStringLiteral("app/tamblin.exe")) : program;
     const QString name = QFileInfo(source).fileName();
     if (!copy(source, name)
-        || !copy(builtPath(QStringLiteral("plugins/sqldrivers/qsqlibase.dll")), QStringLiteral("sqldrivers/qsqlibase.dll"))
-        || !copy(builtPath(QStringLiteral("wine-fbclient/fbclient.dll")), QStringLiteral("fbclient.dll")))
+        || !copy(builtPath(QStringLiteral("plugins/sqldrivers/qsqlibase.dll")), QStringLiteral("sqldrivers/qsqlibase.dll")))
+        return {};
+    if (!withFirebirdFiles)
+        return folder + QLatin1Char('/') + name;
+    if (!copy(builtPath(QStringLiteral("wine-fbclient/fbclient.dll")), QStringLiteral("fbclient.dll")))
         return {};
     // Present, so the program has nothing to copy and asks nothing; the engine among them is no
     // library and is passed over by the client search.
@@ -49,6 +56,20 @@ QString layOutProgram(const QString &folder, const QString &program)
     return folder + QLatin1Char('/') + name;
 #else
     Q_UNUSED(folder);
+    Q_UNUSED(withFirebirdFiles);
     return program.isEmpty() ? builtPath(QStringLiteral("app/tamblin")) : program;
+#endif
+}
+
+bool loadTestEmbeddedEngine()
+{
+#ifdef _WIN32
+    const QString engine = QDir::toNativeSeparators(builtPath(QStringLiteral("wine-fbclient/fbembed.dll")));
+    if (LoadLibraryW(reinterpret_cast<LPCWSTR>(engine.utf16())))
+        return true;
+    qWarning().noquote() << "cannot load" << engine << "error" << GetLastError();
+    return false;
+#else
+    return true;
 #endif
 }

@@ -1,14 +1,16 @@
 #include "support/RequireService.h"
 #include "support/DisplayWindows.h"
-#include "support/FirebirdFixture.h"
 #include "support/ProgramLayout.h"
 #include "support/TestFiles.h"
 #include "SandboxRun.h"
+#include "medoc/FirebirdFiles.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordCodec.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 
 // One transfer from the command line against the M.E.Doc stand-in: the program starts the
@@ -56,8 +59,6 @@ private slots:
         m_scope = QUuid::createUuid().toString(QUuid::Id128);
         qputenv("TAMBLIN_AUTOMATION_SCOPE", m_scope.toUtf8());
         m_program = std::make_unique<QTemporaryDir>();
-        m_sandbox = std::make_unique<SandboxRun>();
-        QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
     }
 
     void cleanup()
@@ -83,22 +84,32 @@ private slots:
         m_sandbox.reset();
     }
 
+    void commandLineTransfer_data()
+    {
+        QTest::addColumn<bool>("local");
+        // M.E.Doc's usual installation: its database file opened by the embedded engine; on
+        // Windows on drive C:, the engine's files copied from M.E.Doc's folder at the first start.
+        QTest::newRow("local database") << true;
+#ifdef _WIN32
+        // A networked M.E.Doc: the database through the run's server.
+        QTest::newRow("database server") << false;
+#endif
+    }
+
     void commandLineTransfer()
     {
+        QFETCH(bool, local);
+        m_sandbox = std::make_unique<SandboxRun>(local ? SandboxRun::Kind::Local : SandboxRun::Kind::Networked);
+        QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
         const QString passPhrase = QStringLiteral("copperlanternsdriftnow");
         const QString medocPassword = QStringLiteral("pw 1-Пароль");
         const QString onecPassword = QStringLiteral("1C-Пароль-8");
         const QByteArray firmSection =
-            "[ТОВ \"Ромашка\"]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc=" + m_sandbox->folder().toUtf8()
-            + "/ezvit.exe\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(medocPassword, passPhrase).toUtf8()
-            + "\nLogin_1c=buh\nPass_1c=" + EncryptSetting(onecPassword, passPhrase).toUtf8()
-            + "\nMedoc_baza=" + m_sandbox->serverDatabasePath().toUtf8() + "\n"
-#ifdef _WIN32
-            // No embedded engine on Windows: the database through the run's server, as a
-            // networked M.E.Doc has it.
-            + "Medoc_server=" + FirebirdFixture::serverAddress().toUtf8() + "\n"
-#endif
-            ;
+            "[ТОВ \"Ромашка\"]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc="
+            + QDir::toNativeSeparators(m_sandbox->folder() + QStringLiteral("/ezvit.exe")).toUtf8()
+            + "\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(medocPassword, passPhrase).toUtf8()
+            + "\nLogin_1c=buh\nPass_1c=" + EncryptSetting(onecPassword, passPhrase).toUtf8() + "\n"
+            + m_sandbox->databaseKeys();
         QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"), "; supplied by the administrator\n" + firmSection));
         const QByteArray settingsBefore = "[FormGovQry]\nLeft=10\nTop=20\nfirm_name=Інша\n[Form1]\nLanguage=uk\n";
         QVERIFY(write(QStringLiteral("SETTINGS.INI"), settingsBefore));
@@ -112,12 +123,35 @@ private slots:
         m_tamblin->setProcessEnvironment(environment());
         // Kept, to be searched for the passwords with the files.
         m_tamblin->setProcessChannelMode(QProcess::MergedChannels);
-        const QString program = layOutProgram(m_program->path());
+        // A local M.E.Doc's program folder starts as installed: the Firebird files come from M.E.Doc.
+        const QString program = layOutProgram(m_program->path(), {}, !local);
         QVERIFY2(!program.isEmpty(), "the program could not be laid out");
         m_tamblin->start(program,
                          {QStringLiteral("-k") + path(QStringLiteral("firm.txt")),
                           QStringLiteral("-f") + path(QStringLiteral("rows.txt"))});
         QVERIFY2(m_tamblin->waitForStarted(10000), qPrintable(m_tamblin->errorString()));
+#ifdef _WIN32
+        if (local) {
+            // The first start's notice, before M.E.Doc is started; then the seven files are
+            // M.E.Doc's own, the engine among them.
+            QVERIFY2(waitFor([] { return windowShown(QStringLiteral("Попередження")); }, 60000),
+                     "no notice that the Firebird files will be installed");
+            QVERIFY(!SandboxRun::windowShown());
+            QVERIFY2(closeWhenShown(QStringLiteral("Попередження"), 10000), "the notice took no close request");
+            const QStringList files = firebirdEmbeddedFiles();
+            QVERIFY2(waitFor([&] {
+                         return std::all_of(files.begin(), files.end(),
+                                            [&](const QString &f) { return QFileInfo::exists(path(f)); });
+                     }, 20000),
+                     "the Firebird files were not copied from M.E.Doc's folder within 20 s");
+            for (const QString &file : files) {
+                QFile copied(path(file));
+                QFile original(m_sandbox->folder() + QLatin1Char('/') + QDir::fromNativeSeparators(file));
+                QVERIFY(copied.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+                QVERIFY2(copied.readAll() == original.readAll(), qPrintable(file));
+            }
+        }
+#endif
 
         // The program starts M.E.Doc, writes the document, then asks to close M.E.Doc.
         QVERIFY2(waitFor([] { return SandboxRun::windowShown(); }, 60000), "the stand-in was not started");

@@ -13,6 +13,7 @@
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 typedef intptr_t status_t;
@@ -68,9 +69,28 @@ FORWARD_STATUS(isc_array_lookup_bounds,
 FORWARD_STATUS(isc_array_put_slice,
                (status_t *status, handle_t *db, handle_t *tr, void *id, const void *desc, void *slice, long_t *length),
                (status, db, tr, id, desc, slice, length))
+#ifdef LOCAL_DATABASE_NAME
+/* A database named by a Windows file path is opened by the engine under its Linux path. */
+status_t WINAPI fwd_isc_attach_database(status_t *status, short nameLength, const char *name, handle_t *db,
+                                        short dpbLength, const char *dpb)
+{
+    static status_t (*fn)(status_t *, short, const char *, handle_t *, short, const char *);
+    char *local;
+    status_t result;
+    if (!fn)
+        fn = (status_t(*)(status_t *, short, const char *, handle_t *, short, const char *))entry("isc_attach_database");
+    if (!fn)
+        return unavailable(status);
+    local = LOCAL_DATABASE_NAME(name, nameLength > 0 ? (size_t)nameLength : strlen(name));
+    result = local ? fn(status, 0, local, db, dpbLength, dpb) : fn(status, nameLength, name, db, dpbLength, dpb);
+    free(local);
+    return result;
+}
+#else
 FORWARD_STATUS(isc_attach_database,
                (status_t *status, short nameLength, const char *name, handle_t *db, short dpbLength, const char *dpb),
                (status, nameLength, name, db, dpbLength, dpb))
+#endif
 FORWARD_STATUS(isc_cancel_events, (status_t *status, handle_t *db, long_t *id), (status, db, id))
 FORWARD_STATUS(isc_close_blob, (status_t *status, handle_t *blob), (status, blob))
 FORWARD_STATUS(isc_commit_transaction, (status_t *status, handle_t *tr), (status, tr))
@@ -92,10 +112,32 @@ FORWARD_STATUS(isc_dsql_execute,
 FORWARD_STATUS(isc_dsql_execute2,
                (status_t *status, handle_t *tr, handle_t *stmt, unsigned short dialect, const void *in, const void *out),
                (status, tr, stmt, dialect, in, out))
+#ifdef LOCAL_DATABASE_NAME
+/* Without a database handle the statement is CREATE DATABASE, which names its file in quotes. */
+status_t WINAPI fwd_isc_dsql_execute_immediate(status_t *status, handle_t *db, handle_t *tr, unsigned short length,
+                                               const char *sql, unsigned short dialect, const void *sqlda)
+{
+    static status_t (*fn)(status_t *, handle_t *, handle_t *, unsigned short, const char *, unsigned short,
+                          const void *);
+    char *statement = NULL;
+    status_t result;
+    if (!fn)
+        fn = (status_t(*)(status_t *, handle_t *, handle_t *, unsigned short, const char *, unsigned short,
+                          const void *))entry("isc_dsql_execute_immediate");
+    if (!fn)
+        return unavailable(status);
+    if (db && !*db)
+        statement = local_create_statement(sql, length ? (size_t)length : strlen(sql));
+    result = statement ? fn(status, db, tr, 0, statement, dialect, sqlda) : fn(status, db, tr, length, sql, dialect, sqlda);
+    free(statement);
+    return result;
+}
+#else
 FORWARD_STATUS(isc_dsql_execute_immediate,
                (status_t *status, handle_t *db, handle_t *tr, unsigned short length, const char *sql,
                 unsigned short dialect, const void *sqlda),
                (status, db, tr, length, sql, dialect, sqlda))
+#endif
 FORWARD_STATUS(isc_dsql_fetch, (status_t *status, handle_t *stmt, unsigned short dialect, const void *sqlda),
                (status, stmt, dialect, sqlda))
 FORWARD_STATUS(isc_dsql_free_statement, (status_t *status, handle_t *stmt, unsigned short option),
