@@ -14,6 +14,7 @@
 //   {"event":"call","kind":"call"|"get"|"set","object":type,"handle":n,"member":name,
 //    "args":[...],"result":value}                    "error":text instead of result on failure
 //   {"event":"release","object":type,"handle":n}
+//   {"event":"rejected","object":type,"member":name}  a call refused while busy (Windows)
 //   {"event":"answer","query":code,"answer":code}  the tax service answered a query
 //   {"event":"error","message":text}
 //   {"event":"exit"}

@@ -48,6 +48,8 @@ bool SandboxOptions::parse(const QStringList &arguments, SandboxOptions &o, QStr
             ok = value(o.crashOn);
         else if (name == QLatin1String("--hang-on"))
             ok = value(o.hangOn);
+        else if (name == QLatin1String("--busy-for"))
+            ok = number(o.busyForMs);
         else {
             error = QStringLiteral("Unknown option \"%1\".").arg(name);
             return false;

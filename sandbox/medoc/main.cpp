@@ -261,7 +261,10 @@ int main(int argc, char **argv)
     const auto root = [&database] { return std::make_shared<ZApplication>(&database); };
 #ifdef _WIN32
     ComServer server(progId, classId, root);
-    const auto serve = [&server] { return server.start(); };
+    // M.E.Doc offers its object once it is up; its calls may still be refused while it is busy.
+    server.setBusy(options.busyForMs, false);
+    // Under the installed class id, as M.E.Doc keeps one: the ProgID always names it.
+    const auto serve = [&server] { return server.startInstalled(false); };
     QObject timerOwner;
 #else
     AutomationServer server(progId, root);
