@@ -10,6 +10,7 @@
 
 // journal.jsonl in the installation folder: one JSON object per line, flushed line by line.
 //   {"event":"start","args":[...]}                  command-line arguments
+//   {"event":"login","user":name,"accepted":bool}   a start with -user, checked against medoc_user
 //   {"event":"create","object":"ZApplication","handle":n}
 //   {"event":"call","kind":"call"|"get"|"set","object":type,"handle":n,"member":name,
 //    "args":[...],"result":value}                    "error":text instead of result on failure

@@ -248,12 +248,25 @@ int main(int argc, char **argv)
     if (!database.open(databasePath, &error))
         return fail(error);
 
+    // M.E.Doc lets in only its users: a refused login stays at the window and serves nothing.
+    bool loggedIn = true;
+    if (!options.user.isEmpty()) {
+        loggedIn = database.loginAccepted(options.user, options.pass).value_or(true);
+        journal.write({{QStringLiteral("event"), QStringLiteral("login")}, {QStringLiteral("user"), options.user},
+                       {QStringLiteral("accepted"), loggedIn}});
+        if (!loggedIn)
+            complain(QStringLiteral("login refused for user \"%1\"").arg(options.user));
+    }
+
     SandboxObject::setFaults(options.crashOn, options.hangOn);
     SandboxWindow window(&database, &journal);
     QString firm = options.org.isEmpty() ? QStringLiteral("no firm") : options.org;
     if (!options.dept.isEmpty())
         firm += QStringLiteral(" / ") + options.dept;
-    window.setStatus(QStringLiteral("User: %1, firm: %2").arg(options.user.isEmpty() ? QStringLiteral("-") : options.user, firm));
+    if (loggedIn)
+        window.setStatus(QStringLiteral("User: %1, firm: %2").arg(options.user.isEmpty() ? QStringLiteral("-") : options.user, firm));
+    else
+        window.setStatus(QStringLiteral("Wrong login or password for user \"%1\"").arg(options.user));
     window.show();
     if (options.answerQuery)
         window.answerQuery(options.answerQueryCode);
@@ -279,9 +292,10 @@ int main(int argc, char **argv)
             window.setStatus(server.errorString());
         }
     };
-    if (options.startDelayMs > 0)
+    // No automation server until a user is let in.
+    if (loggedIn && options.startDelayMs > 0)
         QTimer::singleShot(options.startDelayMs, &timerOwner, startServer);
-    else
+    else if (loggedIn)
         startServer();
 
     if (options.controlStdin)
