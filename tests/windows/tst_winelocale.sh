@@ -20,10 +20,9 @@ timeout 120 "$wine" "$standin" --install "$(winpath "$work/medoc")" \
 echo quit | timeout 120 "$wine" "$work/medoc/ezvit.exe" --control-stdin -user "$login" -pass "$password" \
   || { echo "FAIL: the stand-in did not end within 120 s of its start"; exit 1; }
 entry=$(grep '"event":"login"' "$work/medoc/journal.jsonl" || true)
-case "$entry" in
-  *"\"user\":\"$login\""*"\"accepted\":true"* | *"\"accepted\":true"*"\"user\":\"$login\""*) ;;
-  *) echo "FAIL: with LC_ALL=C in the caller's environment the stand-in's login entry is: ${entry:-none}"
-     echo "      expected the user \"$login\", let in"
-     exit 1 ;;
-esac
+if ! grep -qF "\"user\":\"$login\"" <<<"$entry" || ! grep -qF '"accepted":true' <<<"$entry"; then
+  echo "FAIL: with LC_ALL=C in the caller's environment the stand-in's login entry is: ${entry:-none}"
+  echo "      expected the user \"$login\", let in"
+  exit 1
+fi
 echo "PASS: the Cyrillic login reached the stand-in intact and was let in (caller's LC_ALL=C)"
