@@ -13,7 +13,7 @@ login='Бухгалтер' password='pw 1-Пароль'
 # The caller's environment of a machine set to the C locale.
 export LC_ALL=C LANG=C
 . "$root/scripts/wine-env.sh"
-wine_prefix "${WINEPREFIX:?the run's wine prefix}" "$build"
+wine_prefix "${WINEPREFIX:?no wine prefix of the run}" "$build"
 
 timeout 120 "$wine" "$standin" --install "$(winpath "$work/medoc")" \
   --seed "$(winpath "$root/tests/sandbox/seed.sql")" >/dev/null
