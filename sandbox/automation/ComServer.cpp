@@ -412,6 +412,55 @@ bool deleteTree(const QString &key, QString *error)
     return false;
 }
 
+// The copy that serves a class id under it, as "<process id>:<creation time>", in the class's
+// registry key: another start finds there whether that copy still runs.
+const wchar_t servedByValue[] = L"ServedBy";
+
+QString thisCopy()
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return QStringLiteral("%1:%2").arg(GetCurrentProcessId())
+        .arg((quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+}
+
+bool copyRuns(const QString &copy)
+{
+    const QStringList parts = copy.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parts.at(0).toULong());
+    if (!process)
+        return false;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    DWORD code = 0;
+    const bool same = GetProcessTimes(process, &created, &exited, &kernel, &user)
+        && ((quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime) == parts.at(1).toULongLong()
+        && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return same;
+}
+
+QString servedBy(const QString &clsid)
+{
+    const QString key = QStringLiteral("CLSID\\") + clsid;
+    wchar_t text[128] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), servedByValue, RRF_RT_REG_SZ, nullptr,
+                     text, &size) != ERROR_SUCCESS)
+        return {};
+    return QString::fromWCharArray(text);
+}
+
+bool setServedBy(const QString &clsid, const QString &copy)
+{
+    const QString key = QStringLiteral("CLSID\\") + clsid;
+    if (copy.isEmpty())
+        return RegDeleteKeyValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), servedByValue) == ERROR_SUCCESS;
+    return RegSetKeyValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), servedByValue, REG_SZ, copy.utf16(),
+                           DWORD((copy.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
 } // namespace
 
 ComServer::ComServer(const QString &progId, const QString &installedClassId, AutomationServer::Factory factory)
@@ -464,6 +513,22 @@ bool ComServer::startInstalled(bool singleUse)
     return registerClassObject(m_installedClassId, singleUse);
 }
 
+bool ComServer::startShared()
+{
+    if (m_cookie)
+        return true;
+    const QString last = servedBy(m_installedClassId);
+    if (!last.isEmpty() && !copyRuns(last))
+        return start();
+    m_clsid.clear();
+    // A run of its own class id that was killed left the ProgID naming that id.
+    if (!setKeyValue(m_state->progId + QStringLiteral("\\CLSID"), m_installedClassId, &m_error)
+        || !registerClassObject(m_installedClassId, false))
+        return false;
+    m_namedAsServer = last.isEmpty() && setServedBy(m_installedClassId, thisCopy());
+    return true;
+}
+
 bool ComServer::registerClassObject(const QString &clsidText, bool singleUse)
 {
     auto *factory = new Factory(m_state);
@@ -501,6 +566,10 @@ void ComServer::withdraw()
         return;
     CoRevokeClassObject(DWORD(m_cookie));
     m_cookie = 0;
+    if (m_namedAsServer) {
+        setServedBy(m_installedClassId, {});
+        m_namedAsServer = false;
+    }
     if (!m_clsid.isEmpty()) {
         QString error;
         deleteTree(QStringLiteral("CLSID\\") + m_clsid, &error);

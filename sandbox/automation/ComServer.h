@@ -43,6 +43,11 @@ public:
     // that class object). Single use: the next client gets a process of its own, as each
     // CreateObject of Excel does; otherwise every client reaches this process, as with M.E.Doc.
     bool startInstalled(bool singleUse = true);
+    // The installed class id for every client, as an application serves its ProgID; but where a
+    // copy that served it was killed in this session (wine's COM then keeps handing out that dead
+    // class object first, for good), a class id of this run's own as start() gives. The copy
+    // serving the installed id is named in the registry until it withdraws.
+    bool startShared();
     // Withdraws the class object only: no new clients, the present ones go on.
     void withdraw();
     // Withdraws it, cuts every client off its objects and gives the ProgID back to the
@@ -67,5 +72,6 @@ private:
     QString m_installedClassId;
     QString m_clsid;
     unsigned long m_cookie = 0;
+    bool m_namedAsServer = false;
     QString m_error;
 };

@@ -276,8 +276,8 @@ int main(int argc, char **argv)
     ComServer server(progId, classId, root);
     // M.E.Doc offers its object once it is up; its calls may still be refused while it is busy.
     server.setBusy(options.busyForMs, false);
-    // Under the installed class id, as M.E.Doc keeps one: the ProgID always names it.
-    const auto serve = [&server] { return server.startInstalled(false); };
+    // Under the installed class id, as M.E.Doc keeps one (see startShared for wine's exception).
+    const auto serve = [&server] { return server.startShared(); };
     QObject timerOwner;
 #else
     AutomationServer server(progId, root);
