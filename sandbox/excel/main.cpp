@@ -8,8 +8,9 @@
 // offer of its object by some milliseconds, as a real Excel takes its time to start
 // ("start-delay 3000"); end at once without offering it, a start that fails ("fail-start"); or end
 // that many milliseconds after Quit, whoever still holds its objects ("quit-grace 0"; else 30 s);
-// or be busy for some milliseconds once its object is offered ("busy-for 2000"), rejecting the
-// creation and every call meanwhile, as a starting Excel does.
+// or be busy for some milliseconds once its object is offered ("busy-for 2000"), rejecting every
+// call meanwhile, as a starting Excel does. (Its creation is not refused: each creation is a
+// process of its own, so one refused would only start another.)
 #include "sandbox/automation/AutomationServer.h"
 #include "sandbox/automation/ComServer.h"
 #include "sandbox/excel/ExcelObjects.h"
@@ -105,7 +106,7 @@ int main(int argc, char **argv)
     });
     serverRef = &server;
     server.setOnIdle(end);
-    server.setBusy(busyForMs, true);
+    server.setBusy(busyForMs, false);
     if (!server.startInstalled()) {
         std::fprintf(stderr, "excel-standin: %s\n", qPrintable(server.errorString()));
         return 1;

@@ -15,6 +15,7 @@
 //   --hang-on <member>    (tests) this member never answers
 //   --busy-for <ms>       (tests, Windows) calls are rejected as busy for this long after the
 //                         automation server is up
+//   --busy-creation       (tests, Windows) with --busy-for: creations are rejected too
 struct SandboxOptions
 {
     QString user;
@@ -30,6 +31,7 @@ struct SandboxOptions
     QString crashOn;
     QString hangOn;
     int busyForMs = 0;
+    bool busyCreation = false;
 
     // Unknown options are an error (message in `error`); nothing is guessed.
     static bool parse(const QStringList &arguments, SandboxOptions &options, QString &error);

@@ -275,7 +275,7 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     ComServer server(progId, classId, root);
     // M.E.Doc offers its object once it is up; its calls may still be refused while it is busy.
-    server.setBusy(options.busyForMs, false);
+    server.setBusy(options.busyForMs, options.busyCreation);
     // Under the installed class id, as M.E.Doc keeps one (see startShared for wine's exception).
     const auto serve = [&server] { return server.startShared(); };
     QObject timerOwner;

@@ -155,6 +155,22 @@ private slots:
         }
     }
 
+    // A server that rejects creations while busy: the creation is made again until it gives its
+    // object, within the time limit.
+    void busyCreation()
+    {
+        const AutomationPtr app = startWith({QStringLiteral("--busy-for"), QStringLiteral("2000"),
+                                             QStringLiteral("--busy-creation")});
+        QVERIFY(app);
+        QCOMPARE(app->call(QStringLiteral("selectfirm"), {QStringLiteral("12345678"), 0}).toBool(), true);
+        int rejected = 0;
+        for (const QJsonObject &entry : m_sandbox->journal()) {
+            rejected += entry.value(QStringLiteral("event")).toString() == QLatin1String("rejected")
+                && entry.value(QStringLiteral("member")).toString() == QLatin1String("CreateInstance");
+        }
+        QVERIFY2(rejected > 0, "the stand-in rejected no creation");
+    }
+
     void serverDies()
     {
         const AutomationPtr app = startWith({QStringLiteral("--crash-on"), QStringLiteral("SeekOrg")});
