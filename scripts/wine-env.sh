@@ -12,8 +12,9 @@ wine_prefix() {
   export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
   # No Mono or Gecko installers during the prefix's creation.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  # The ANSI code page follows the locale.
-  export LANG=uk_UA.UTF-8
+  # The ANSI code page follows the locale: pinned whatever the caller's LC_ALL or LC_CTYPE, which
+  # would otherwise win over LANG (and a Cyrillic login would reach M.E.Doc as question marks).
+  export LANG=uk_UA.UTF-8 LC_ALL=uk_UA.UTF-8
   export WINEPATH="$(winpath "$qt/bin");$(winpath /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(winpath /usr/x86_64-w64-mingw32/lib)"
   export QT_PLUGIN_PATH=$(winpath "$qt/plugins")
   unset WINEDLLPATH

@@ -1,7 +1,7 @@
 #include "platform/automation/Automation.h"
 
 #include "platform/automation/AutomationCom.h"
-#include "platform/automation/AutomationConnection.h"
+#include "platform/automation/AutomationLocal.h"
 #include "platform/automation/AutomationUno.h"
 
 #include <QHash>
@@ -43,7 +43,7 @@ AutomationPtr create(const QString &progId)
         if (AutomationPtr office = AutomationUno::createServiceManager())
             return office;
     }
-    return AutomationConnection::createRoot(progId, callTimeout());
+    return AutomationLocal::create(progId, callTimeout());
 }
 
 bool startInBackground(const QString &progId)

@@ -18,9 +18,10 @@
 //  - on Windows, COM: a registered server of the ProgID (AutomationCom.h);
 //  - LibreOffice through UNO for "com.sun.star.ServiceManager" (see AutomationUno.h): the
 //    program starts its own headless office when first asked and ends it when it ends;
-//  - the local-process backend: a server program on this machine that publishes the ProgID
-//    with AutomationServer (see AutomationProtocol.h for the socket name and the protocol,
-//    AutomationChannel.h for the private folder and the user check).
+//  - elsewhere than Windows, the local-process backend: a server program on this machine that
+//    publishes the ProgID with AutomationServer (see AutomationProtocol.h for the socket name and
+//    the protocol, AutomationChannel.h for the private folder and the user check). Windows
+//    reaches every server through COM only.
 //
 // Object results travel as QVariants holding an AutomationPtr (toObject() takes them out).
 namespace Automation {

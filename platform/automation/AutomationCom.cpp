@@ -6,6 +6,11 @@
 // can give the call up. A call that runs out of time or is given up leaves its thread behind: it
 // ends when the call returns or the server dies. No COM call is ever cancelled from outside,
 // since wine implements neither CoCancelCall nor the message filter's pending-message answer.
+//
+// A busy server (Excel while it starts or while its user edits a cell) rejects calls. Such a call
+// is made again after a short pause for as long as its caller still waits for it: on Windows the
+// thread's message filter tells COM to retry, and where filters are ignored (wine) or the server
+// itself answers "rejected", the thread's own loop does.
 #include "platform/automation/AutomationCom.h"
 
 #include "platform/automation/Automation.h"
@@ -52,6 +57,102 @@ bool waitServingCalls(HANDLE event, DWORD ms)
         return WaitForSingleObject(event, ms) == WAIT_OBJECT_0;
     return hr == S_OK;
 }
+
+// How long a rejected call pauses before it is made again.
+constexpr DWORD busyRetryMs = 100;
+
+// The answers of a server too busy to take a call now.
+bool serverBusy(HRESULT hr)
+{
+    return hr == RPC_E_CALL_REJECTED || hr == RPC_E_SERVERCALL_RETRYLATER;
+}
+
+// Whether the caller of the work running on this thread stopped waiting for it (set by the
+// thread's loop around each piece of work).
+thread_local const std::atomic<bool> *currentAbandoned = nullptr;
+
+bool callAbandoned()
+{
+    return currentAbandoned && currentAbandoned->load();
+}
+
+// Pauses before a rejected call is made again, letting the thread's window messages through (an
+// apartment must serve them); false when the caller stopped waiting meanwhile.
+bool pauseForBusyServer()
+{
+    const DWORD until = GetTickCount() + busyRetryMs;
+    for (;;) {
+        if (callAbandoned())
+            return false;
+        const DWORD now = GetTickCount();
+        if (LONG(until - now) <= 0)
+            return !callAbandoned();
+        MsgWaitForMultipleObjectsEx(0, nullptr, until - now, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+// Makes a COM call, and again after a pause as long as the server answers busy and the caller
+// still waits; the last answer.
+template <typename Call>
+HRESULT callWhileBusy(Call &&call)
+{
+    for (;;) {
+        const HRESULT hr = call();
+        if (!serverBusy(hr) || !pauseForBusyServer())
+            return hr;
+    }
+}
+
+// The message filter of an automation thread: COM on Windows asks it what to do with a call the
+// server rejected, and retries after the pause it answers while the caller still waits.
+class BusyServerFilter final : public IMessageFilter
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IMessageFilter) {
+            *out = static_cast<IMessageFilter *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++m_refs); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const long left = --m_refs;
+        if (left == 0)
+            delete this;
+        return ULONG(left);
+    }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override
+    {
+        return SERVERCALL_ISHANDLED;
+    }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD rejectType) override
+    {
+        // -1 cancels: the call then comes back rejected and is not made again.
+        if (rejectType != SERVERCALL_REJECTED && rejectType != SERVERCALL_RETRYLATER)
+            return DWORD(-1);
+        return callAbandoned() ? DWORD(-1) : busyRetryMs;
+    }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override
+    {
+        return PENDINGMSG_WAITDEFPROCESS;
+    }
+
+private:
+    ~BusyServerFilter() = default;
+    std::atomic<long> m_refs{1};
+};
 
 // The failures that mean the server process is gone.
 bool serverGone(HRESULT hr)
@@ -113,6 +214,8 @@ public:
         QString error;
         bool failed = false;
         bool gone = false;
+        // The caller stopped waiting: a rejected call is not made again.
+        std::atomic<bool> abandoned{false};
         ~Call() { CloseHandle(done); }
     };
 
@@ -127,6 +230,7 @@ public:
             throw TamblinError(QStringLiteral("Automation server \"%1\": no event for the call (error %2).")
                                    .arg(progId).arg(GetLastError()));
         post([call, work = std::move(work)] {
+            currentAbandoned = &call->abandoned;
             try {
                 call->result = work();
             } catch (const TamblinError &e) {
@@ -139,6 +243,7 @@ public:
                 call->failed = true;
                 call->error = QString::fromLocal8Bit(e.what());
             }
+            currentAbandoned = nullptr;
             SetEvent(call->done);
         });
         return call;
@@ -161,11 +266,13 @@ public:
             if (waitServingCalls(call->done, slice))
                 break;
             if ((wait && wait()) || Automation::givenUpCount() != givenUp) {
+                call->abandoned = true;
                 broken = true;
                 throw TamblinError(QStringLiteral("Automation server \"%1\": the call of %2 was given up.")
                                        .arg(progId, member));
             }
             if (deadline.hasExpired()) {
+                call->abandoned = true;
                 broken = true;
                 throw TamblinError(QStringLiteral("Automation server \"%1\": did not answer the call of %2 within %3 ms.")
                                        .arg(progId, member).arg(limitMs));
@@ -220,6 +327,10 @@ private:
     static void loop(std::shared_ptr<State> state)
     {
         const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IMessageFilter *filter = new BusyServerFilter;
+        IMessageFilter *previousFilter = nullptr;
+        const bool filtered = SUCCEEDED(entered) && SUCCEEDED(CoRegisterMessageFilter(filter, &previousFilter));
+        filter->Release();
         for (;;) {
             std::function<void()> task;
             {
@@ -242,6 +353,14 @@ private:
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
+        }
+        if (filtered) {
+            IMessageFilter *ours = nullptr;
+            CoRegisterMessageFilter(previousFilter, &ours);
+            if (ours)
+                ours->Release();
+            if (previousFilter)
+                previousFilter->Release();
         }
         if (SUCCEEDED(entered))
             CoUninitialize();
@@ -332,7 +451,7 @@ private:
     {
         QString name;
         ITypeInfo *info = nullptr;
-        if (SUCCEEDED(m_dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) && info) {
+        if (SUCCEEDED(callWhileBusy([&] { return m_dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info); })) && info) {
             BSTR text = nullptr;
             if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &text, nullptr, nullptr, nullptr)))
                 name = fromBstr(text);
@@ -407,7 +526,7 @@ QVariant ComObject::invokeHere(const QString &member, WORD flags, const QVariant
     const QString where = QStringLiteral("%1.%2").arg(typeName, member);
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR name = const_cast<LPOLESTR>(wide(member));
-    HRESULT hr = m_dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    HRESULT hr = callWhileBusy([&] { return m_dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id); });
     if (serverGone(hr))
         throw ComThread::ServerGone{};
     if (FAILED(hr))
@@ -463,8 +582,10 @@ QVariant ComObject::invokeHere(const QString &member, WORD flags, const QVariant
     VariantInit(&result);
     EXCEPINFO exception{};
     UINT badArgument = UINT(-1);
-    hr = m_dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : &result,
-                            &exception, &badArgument);
+    hr = callWhileBusy([&] {
+        return m_dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : &result,
+                                  &exception, &badArgument);
+    });
     for (size_t i = 0; i < count; ++i)
         refs[i] = fromBstr(refTexts[i]);
     cleanup();
@@ -500,8 +621,9 @@ std::function<QVariant()> rootCreation(const std::shared_ptr<ComThread> &thread,
         if (FAILED(CLSIDFromProgID(wide(progId), &clsid)))
             return {};
         IDispatch *dispatch = nullptr;
-        const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
-                                            reinterpret_cast<void **>(&dispatch));
+        const HRESULT hr = callWhileBusy([&] {
+            return CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void **>(&dispatch));
+        });
         if (FAILED(hr) || !dispatch)
             return {};
         // The thread's own reference goes to the object.

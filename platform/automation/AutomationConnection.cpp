@@ -2,6 +2,7 @@
 
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationChannel.h"
+#include "platform/automation/AutomationLocal.h"
 #include "platform/automation/AutomationRemoteObject.h"
 #include "platform/base/TamblinError.h"
 
@@ -137,4 +138,13 @@ void AutomationConnection::release(quint64 handle)
     } catch (...) {
         // Releasing is best effort: the server drops everything when the connection ends.
     }
+}
+
+namespace AutomationLocal {
+
+AutomationPtr create(const QString &progId, int timeoutMs)
+{
+    return AutomationConnection::createRoot(progId, timeoutMs);
+}
+
 }

@@ -19,6 +19,13 @@ public:
     // The host of this system.
     static std::unique_ptr<ScriptHost> create();
 
+    // The helper program that create() uses from now on: tamblin-scripthost.exe beside the
+    // program unless a test names another one here (empty: beside the program again). Nothing
+    // outside the program (no environment variable) chooses it: the helper receives the 1C
+    // scripts with their passwords.
+    static void setHelperProgram(const QString &path);
+    static QString helperProgram();
+
     // Empty when scripts can run here; otherwise what is missing, for the user.
     virtual QString unavailableReason() const = 0;
     // Starts function(args...) of the script text code (arguments passed as strings).

@@ -19,13 +19,6 @@ namespace {
 // How long an ended script host may take to be gone before the program goes on without it.
 constexpr DWORD KillWaitMs = 5000;
 
-QString helperProgram()
-{
-    const QString fromEnv = qEnvironmentVariable("TAMBLIN_SCRIPTHOST");
-    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/tamblin-scripthost.exe")
-                             : fromEnv;
-}
-
 // Under wine the script file is rewritten without bracketed names, in place (its permissions
 // stay), for wine's VBScript engine; on Windows it runs as written. Empty on success, else why
 // not.
@@ -129,7 +122,7 @@ private:
         m_shellProcess = nullptr;
     }
 
-    const QString m_helper = helperProgram();
+    const QString m_helper = ScriptHost::helperProgram();
     ScriptHelperRun m_run;
     HANDLE m_shellProcess = nullptr;
 };

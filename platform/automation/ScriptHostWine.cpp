@@ -22,13 +22,6 @@ QString winePath()
     return QStandardPaths::findExecutable(QStringLiteral("wine64"));
 }
 
-QString hostProgram()
-{
-    const QString fromEnv = qEnvironmentVariable("TAMBLIN_SCRIPTHOST");
-    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/tamblin-scripthost.exe")
-                             : fromEnv;
-}
-
 QString prefixPath()
 {
     const QString fromEnv = qEnvironmentVariable("TAMBLIN_WINEPREFIX");
@@ -128,7 +121,7 @@ private:
     }
 
     const QString m_wine = winePath();
-    const QString m_hostProgram = hostProgram();
+    const QString m_hostProgram = ScriptHost::helperProgram();
     const QString m_prefix = prefixPath();
     ScriptHelperRun m_run;
 };

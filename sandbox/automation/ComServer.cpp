@@ -28,6 +28,22 @@ struct ComServer::State
     quint64 nextHandle = 1;
     // Every object clients hold, cut off from its members when the server stops.
     QSet<IUnknown *> live;
+    int busyMs = 0;
+    bool busyCreation = false;
+    ULONGLONG busyUntil = 0;
+
+    bool busy() const { return busyUntil && GetTickCount64() < busyUntil; }
+    // A call the message filter let through while busy.
+    HRESULT reject(const QString &objectType, quint64 handle, const QString &member) const
+    {
+        AutomationServer::Record record;
+        record.kind = QStringLiteral("rejected");
+        record.objectType = objectType;
+        record.handle = handle;
+        record.member = member;
+        notify(record);
+        return RPC_E_CALL_REJECTED;
+    }
 
     void notify(const AutomationServer::Record &record) const
     {
@@ -117,6 +133,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override
     {
+        if (m_server && m_server->busy())
+            return m_server->reject(m_object ? m_object->typeName() : QString(), m_handle,
+                                    count ? QString::fromWCharArray(names[0]) : QString());
         for (UINT i = 0; i < count; ++i) {
             // The name as the client wrote it goes to the member (and the journal); letter case
             // does not make another member.
@@ -163,6 +182,8 @@ HRESULT Dispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params
         return DISP_E_MEMBERNOTFOUND;
     ComServer::State *server = m_server;
     const QString member = m_names.at(id - 1);
+    if (server->busy())
+        return server->reject(m_object->typeName(), m_handle, member);
     const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
 
     AutomationServer::Record record;
@@ -283,6 +304,8 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
+        if (m_server->busyCreation && m_server->busy())
+            return m_server->reject(QString(), 0, QStringLiteral("CreateInstance"));
         AutomationServer::Record record;
         record.kind = QStringLiteral("create");
         AutomationPtr root;
@@ -321,6 +344,42 @@ private:
     std::atomic<long> m_refs{1};
 };
 
+// The server's message filter: while busy it asks the callers of its objects (and of its class
+// object, when creations wait too) to try again later, as a busy Excel does.
+class BusyFilter final : public IMessageFilter
+{
+public:
+    explicit BusyFilter(ComServer::State *server) : m_server(server) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
+    {
+        return queryOne<IMessageFilter>(this, IID_IMessageFilter, riid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++m_refs); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const long left = --m_refs;
+        if (left == 0)
+            delete this;
+        return ULONG(left);
+    }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO info) override
+    {
+        if (!m_server->busy() || !info)
+            return SERVERCALL_ISHANDLED;
+        if (info->iid == IID_IDispatch || (m_server->busyCreation && info->iid == IID_IClassFactory))
+            return SERVERCALL_RETRYLATER;
+        return SERVERCALL_ISHANDLED;
+    }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+
+private:
+    ~BusyFilter() = default;
+    ComServer::State *m_server;
+    std::atomic<long> m_refs{1};
+};
+
 QString lastError(LONG code)
 {
     return ComVariant::hresultText(HRESULT_FROM_WIN32(code));
@@ -353,6 +412,55 @@ bool deleteTree(const QString &key, QString *error)
     return false;
 }
 
+// The copy that serves a class id under it, as "<process id>:<creation time>", in the class's
+// registry key: another start finds there whether that copy still runs.
+const wchar_t servedByValue[] = L"ServedBy";
+
+QString thisCopy()
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return QStringLiteral("%1:%2").arg(GetCurrentProcessId())
+        .arg((quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+}
+
+bool copyRuns(const QString &copy)
+{
+    const QStringList parts = copy.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parts.at(0).toULong());
+    if (!process)
+        return false;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    DWORD code = 0;
+    const bool same = GetProcessTimes(process, &created, &exited, &kernel, &user)
+        && ((quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime) == parts.at(1).toULongLong()
+        && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return same;
+}
+
+QString servedBy(const QString &clsid)
+{
+    const QString key = QStringLiteral("CLSID\\") + clsid;
+    wchar_t text[128] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), servedByValue, RRF_RT_REG_SZ, nullptr,
+                     text, &size) != ERROR_SUCCESS)
+        return {};
+    return QString::fromWCharArray(text);
+}
+
+bool setServedBy(const QString &clsid, const QString &copy)
+{
+    const QString key = QStringLiteral("CLSID\\") + clsid;
+    if (copy.isEmpty())
+        return RegDeleteKeyValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), servedByValue) == ERROR_SUCCESS;
+    return RegSetKeyValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), servedByValue, REG_SZ, copy.utf16(),
+                           DWORD((copy.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
 } // namespace
 
 ComServer::ComServer(const QString &progId, const QString &installedClassId, AutomationServer::Factory factory)
@@ -379,6 +487,12 @@ void ComServer::setOnIdle(std::function<void()> onIdle)
     m_state->onIdle = std::move(onIdle);
 }
 
+void ComServer::setBusy(int ms, bool creationToo)
+{
+    m_state->busyMs = ms;
+    m_state->busyCreation = creationToo;
+}
+
 bool ComServer::start()
 {
     if (m_cookie)
@@ -390,13 +504,29 @@ bool ComServer::start()
     return registerClassObject(m_clsid, false);
 }
 
-bool ComServer::startInstalled()
+bool ComServer::startInstalled(bool singleUse)
 {
     if (m_cookie)
         return true;
     // Nothing to give back when it stops: the registration stays as installed.
     m_clsid.clear();
-    return registerClassObject(m_installedClassId, true);
+    return registerClassObject(m_installedClassId, singleUse);
+}
+
+bool ComServer::startShared()
+{
+    if (m_cookie)
+        return true;
+    const QString last = servedBy(m_installedClassId);
+    if (!last.isEmpty() && !copyRuns(last))
+        return start();
+    m_clsid.clear();
+    // A run of its own class id that was killed left the ProgID naming that id.
+    if (!setKeyValue(m_state->progId + QStringLiteral("\\CLSID"), m_installedClassId, &m_error)
+        || !registerClassObject(m_installedClassId, false))
+        return false;
+    m_namedAsServer = last.isEmpty() && setServedBy(m_installedClassId, thisCopy());
+    return true;
 }
 
 bool ComServer::registerClassObject(const QString &clsidText, bool singleUse)
@@ -419,6 +549,14 @@ bool ComServer::registerClassObject(const QString &clsidText, bool singleUse)
         return false;
     }
     m_cookie = cookie;
+    if (m_state->busyMs > 0) {
+        m_state->busyUntil = GetTickCount64() + ULONGLONG(m_state->busyMs);
+        auto *filter = new BusyFilter(m_state);
+        IMessageFilter *previous = nullptr;
+        if (SUCCEEDED(CoRegisterMessageFilter(filter, &previous)) && previous)
+            previous->Release();
+        filter->Release();
+    }
     return true;
 }
 
@@ -428,6 +566,10 @@ void ComServer::withdraw()
         return;
     CoRevokeClassObject(DWORD(m_cookie));
     m_cookie = 0;
+    if (m_namedAsServer) {
+        setServedBy(m_installedClassId, {});
+        m_namedAsServer = false;
+    }
     if (!m_clsid.isEmpty()) {
         QString error;
         deleteTree(QStringLiteral("CLSID\\") + m_clsid, &error);

@@ -22,6 +22,12 @@ public:
     ComServer &operator=(const ComServer &) = delete;
 
     void setObserver(AutomationServer::Observer observer);
+    // For that many milliseconds after the class object is made known, the server is busy, as an
+    // application that is starting or whose user is editing: calls of its objects (and, with
+    // creationToo, creations) are answered "rejected". Its message filter asks callers to retry
+    // later; a call that gets through all the same is rejected by the object itself, and reported
+    // to the observer as a "rejected" record.
+    void setBusy(int ms, bool creationToo);
     // Called when the clients released the last object they held (a server started for its
     // clients ends then).
     void setOnIdle(std::function<void()> onIdle);
@@ -32,10 +38,16 @@ public:
     // of a server started after it; a fresh class id per run keeps a killed M.E.Doc from
     // shadowing the next one.
     bool start();
-    // The same under the installed class id itself, as a server that COM starts on a client's
-    // request (-Embedding) must do: COM waits for exactly that class object. Single use: the
-    // next client gets a process of its own, as each CreateObject of Excel does.
-    bool startInstalled();
+    // The same under the installed class id itself, as an application serves its ProgID (and as
+    // a server that COM starts on a client's request, -Embedding, must do: COM waits for exactly
+    // that class object). Single use: the next client gets a process of its own, as each
+    // CreateObject of Excel does; otherwise every client reaches this process, as with M.E.Doc.
+    bool startInstalled(bool singleUse = true);
+    // The installed class id for every client, as an application serves its ProgID; but where a
+    // copy that served it was killed in this session (wine's COM then keeps handing out that dead
+    // class object first, for good), a class id of this run's own as start() gives. The copy
+    // serving the installed id is named in the registry until it withdraws.
+    bool startShared();
     // Withdraws the class object only: no new clients, the present ones go on.
     void withdraw();
     // Withdraws it, cuts every client off its objects and gives the ProgID back to the
@@ -60,5 +72,6 @@ private:
     QString m_installedClassId;
     QString m_clsid;
     unsigned long m_cookie = 0;
+    bool m_namedAsServer = false;
     QString m_error;
 };

@@ -7,7 +7,10 @@
 // the process ends twenty seconds into such a call), for the tests of a silent Excel; delay the
 // offer of its object by some milliseconds, as a real Excel takes its time to start
 // ("start-delay 3000"); end at once without offering it, a start that fails ("fail-start"); or end
-// that many milliseconds after Quit, whoever still holds its objects ("quit-grace 0"; else 30 s).
+// that many milliseconds after Quit, whoever still holds its objects ("quit-grace 0"; else 30 s);
+// or be busy for some milliseconds once its object is offered ("busy-for 2000"), rejecting every
+// call meanwhile, as a starting Excel does. (Its creation is not refused: each creation is a
+// process of its own, so one refused would only start another.)
 #include "sandbox/automation/AutomationServer.h"
 #include "sandbox/automation/ComServer.h"
 #include "sandbox/excel/ExcelObjects.h"
@@ -58,6 +61,7 @@ int main(int argc, char **argv)
     }
     int startDelayMs = 0;
     int quitGraceMs = 30000;
+    int busyForMs = 0;
     for (const QByteArray &line : optionsText.split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' ');
         if (words.size() == 2 && words.first() == "hang-on")
@@ -66,6 +70,8 @@ int main(int argc, char **argv)
             startDelayMs = words.last().toInt();
         else if (words.size() == 2 && words.first() == "quit-grace")
             quitGraceMs = words.last().toInt();
+        else if (words.size() == 2 && words.first() == "busy-for")
+            busyForMs = words.last().toInt();
         else if (words.size() == 1 && words.first() == "fail-start")
             return 3;
     }
@@ -100,6 +106,7 @@ int main(int argc, char **argv)
     });
     serverRef = &server;
     server.setOnIdle(end);
+    server.setBusy(busyForMs, false);
     if (!server.startInstalled()) {
         std::fprintf(stderr, "excel-standin: %s\n", qPrintable(server.errorString()));
         return 1;

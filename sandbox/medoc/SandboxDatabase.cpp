@@ -217,6 +217,21 @@ bool SandboxDatabase::runScript(const QString &scriptPath, QString *error)
     return true;
 }
 
+std::optional<bool> SandboxDatabase::loginAccepted(const QString &login, const QString &password)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    // A database made before the table existed knows no users.
+    if (!query.exec(QStringLiteral("select login, password from medoc_user")))
+        return std::nullopt;
+    bool any = false;
+    while (query.next()) {
+        any = true;
+        if (query.value(0).toString() == login && query.value(1).toString() == password)
+            return true;
+    }
+    return any ? std::optional<bool>(false) : std::nullopt;
+}
+
 std::optional<int> SandboxDatabase::firmId(const QString &edrpou, int dept)
 {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));

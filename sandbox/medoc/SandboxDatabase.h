@@ -49,6 +49,10 @@ public:
     // Runs an isql script statement by statement, committing each.
     bool runScript(const QString &scriptPath, QString *error);
 
+    // Whether the login and password are a user's of the database; no value when it knows no
+    // users at all (then any start is let in).
+    std::optional<bool> loginAccepted(const QString &login, const QString &password);
+
     std::optional<int> firmId(const QString &edrpou, int dept);
     QString firmName(const QString &edrpou, int dept);
 

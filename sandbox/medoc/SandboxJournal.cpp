@@ -197,6 +197,12 @@ void SandboxJournal::record(const AutomationServer::Record &record)
             line += ",\"error\":";
             appendText(line, record.error);
         }
+    } else if (record.kind == QLatin1String("rejected")) {
+        // A call refused while the server was busy; the caller makes it again.
+        line += "{\"event\":\"rejected\",\"object\":";
+        appendText(line, record.objectType);
+        line += ",\"member\":";
+        appendText(line, record.member);
     } else {
         line += "{\"event\":\"call\",\"kind\":";
         appendText(line, record.kind);

@@ -10,10 +10,12 @@
 
 // journal.jsonl in the installation folder: one JSON object per line, flushed line by line.
 //   {"event":"start","args":[...]}                  command-line arguments
+//   {"event":"login","user":name,"accepted":bool}   a start with -user, checked against medoc_user
 //   {"event":"create","object":"ZApplication","handle":n}
 //   {"event":"call","kind":"call"|"get"|"set","object":type,"handle":n,"member":name,
 //    "args":[...],"result":value}                    "error":text instead of result on failure
 //   {"event":"release","object":type,"handle":n}
+//   {"event":"rejected","object":type,"member":name}  a call refused while busy (Windows)
 //   {"event":"answer","query":code,"answer":code}  the tax service answered a query
 //   {"event":"error","message":text}
 //   {"event":"exit"}

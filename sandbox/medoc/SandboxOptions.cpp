@@ -50,6 +50,10 @@ bool SandboxOptions::parse(const QStringList &arguments, SandboxOptions &o, QStr
             ok = value(o.crashOn);
         else if (name == QLatin1String("--hang-on"))
             ok = value(o.hangOn);
+        else if (name == QLatin1String("--busy-for"))
+            ok = number(o.busyForMs);
+        else if (name == QLatin1String("--busy-creation"))
+            o.busyCreation = true;
         else {
             error = QStringLiteral("Unknown option \"%1\".").arg(name);
             return false;

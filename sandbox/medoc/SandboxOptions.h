@@ -16,6 +16,9 @@
 //   --control-stdin       end the program when "quit" is read from standard input
 //   --crash-on <member>   (tests) the program dies when this member is called
 //   --hang-on <member>    (tests) this member never answers
+//   --busy-for <ms>       (tests, Windows) calls are rejected as busy for this long after the
+//                         automation server is up
+//   --busy-creation       (tests, Windows) with --busy-for: creations are rejected too
 struct SandboxOptions
 {
     QString user;
@@ -31,6 +34,8 @@ struct SandboxOptions
     bool controlStdin = false;
     QString crashOn;
     QString hangOn;
+    int busyForMs = 0;
+    bool busyCreation = false;
 
     // Unknown options are an error (message in `error`); nothing is guessed.
     static bool parse(const QStringList &arguments, SandboxOptions &options, QString &error);

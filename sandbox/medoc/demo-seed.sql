@@ -337,4 +337,6 @@ insert into docfield (cardcode, fieldname, fieldvalue) values (148, 'N11', '19.1
 insert into docfield (cardcode, fieldname, fieldvalue) values (148, 'N2_11', '19');
 insert into reestr (id, firm_edrpou, doctype, direction, docdate, cardcode) values (148, '87654321', 10100, 1, '2026-11-19', 148);
 
+-- The demo firms' M.E.Doc user (scripts/run-demo.sh logs in with it).
+insert into medoc_user (login, password) values ('demo', 'demo');
 commit;

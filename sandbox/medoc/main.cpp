@@ -280,12 +280,25 @@ int main(int argc, char **argv)
     if (!database.open(databasePath, &error))
         return fail(error);
 
+    // M.E.Doc lets in only its users: a refused login stays at the window and serves nothing.
+    bool loggedIn = true;
+    if (!options.user.isEmpty()) {
+        loggedIn = database.loginAccepted(options.user, options.pass).value_or(true);
+        journal.write({{QStringLiteral("event"), QStringLiteral("login")}, {QStringLiteral("user"), options.user},
+                       {QStringLiteral("accepted"), loggedIn}});
+        if (!loggedIn)
+            complain(QStringLiteral("login refused for user \"%1\"").arg(options.user));
+    }
+
     SandboxObject::setFaults(options.crashOn, options.hangOn);
     SandboxWindow window(&database, &journal);
     QString firm = options.org.isEmpty() ? QStringLiteral("no firm") : options.org;
     if (!options.dept.isEmpty())
         firm += QStringLiteral(" / ") + options.dept;
-    window.setStatus(QStringLiteral("User: %1, firm: %2").arg(options.user.isEmpty() ? QStringLiteral("-") : options.user, firm));
+    if (loggedIn)
+        window.setStatus(QStringLiteral("User: %1, firm: %2").arg(options.user.isEmpty() ? QStringLiteral("-") : options.user, firm));
+    else
+        window.setStatus(QStringLiteral("Wrong login or password for user \"%1\"").arg(options.user));
     window.show();
     if (options.answerQuery)
         window.answerQuery(options.answerQueryCode);
@@ -293,7 +306,10 @@ int main(int argc, char **argv)
     const auto root = [&database] { return std::make_shared<ZApplication>(&database); };
 #ifdef _WIN32
     ComServer server(progId, classId, root);
-    const auto serve = [&server] { return server.start(); };
+    // M.E.Doc offers its object once it is up; its calls may still be refused while it is busy.
+    server.setBusy(options.busyForMs, options.busyCreation);
+    // Under the installed class id, as M.E.Doc keeps one (see startShared for wine's exception).
+    const auto serve = [&server] { return server.startShared(); };
     QObject timerOwner;
 #else
     AutomationServer server(progId, root);
@@ -308,9 +324,10 @@ int main(int argc, char **argv)
             window.setStatus(server.errorString());
         }
     };
-    if (options.startDelayMs > 0)
+    // No automation server until a user is let in.
+    if (loggedIn && options.startDelayMs > 0)
         QTimer::singleShot(options.startDelayMs, &timerOwner, startServer);
-    else
+    else if (loggedIn)
         startServer();
 
     if (options.controlStdin)

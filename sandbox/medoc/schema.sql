@@ -81,3 +81,12 @@ create table reestr (
 );
 
 commit;
+
+-- M.E.Doc's users: a start with -user and -pass is let in only with a pair found here (when the
+-- table holds any user; a database without users lets every start in).
+create table medoc_user (
+    login    varchar(64) not null primary key,
+    password varchar(64) not null
+);
+
+commit;

@@ -138,10 +138,10 @@ private slots:
         doubleClick(answer);
         QVERIFY(sinc1C()->isEnabled());
         // The button starts the INN write; without a script host the user is told so.
-        qputenv("TAMBLIN_SCRIPTHOST", m_program->filePath(QStringLiteral("no-scripthost.exe")).toUtf8());
+        ScriptHost::setHelperProgram(m_program->filePath(QStringLiteral("no-scripthost.exe")));
         const QString noHost = ScriptHost::create()->unavailableReason();
         sinc1C()->click();
-        qunsetenv("TAMBLIN_SCRIPTHOST");
+        ScriptHost::setHelperProgram({});
         QVERIFY(!noHost.isEmpty());
         QCOMPARE(m_ui.dialogs.size(), 1);
         QCOMPARE(m_ui.dialogs[0].text, m_ctx.lang.lngOneCUnavailable.arg(noHost));

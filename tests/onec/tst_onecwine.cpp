@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QUuid>
@@ -223,7 +224,7 @@ private slots:
         qputenv("TMPDIR", m_dir.filePath(QStringLiteral("tmp")).toUtf8());
         qputenv("TAMBLIN_WINEPREFIX", TAMBLIN_WINEPREFIX);
 #endif
-        qputenv("TAMBLIN_SCRIPTHOST", TAMBLIN_SCRIPTHOST_EXE);
+        ScriptHost::setHelperProgram(QStringLiteral(TAMBLIN_SCRIPTHOST_EXE));
         m_host = ScriptHost::create();
         QVERIFY2(m_host->unavailableReason().isEmpty(), qPrintable(m_host->unavailableReason()));
         // The first run prepares the prefix (date formats); bounded well inside CTest's limit.
@@ -233,6 +234,30 @@ private slots:
         QVERIFY2(m_host->wait(180000), "tamblin-scripthost.exe under wine did not finish within 180 s");
         QCOMPARE(m_host->error(), QString());
         QCOMPARE(m_host->result(), QStringLiteral("x31.12.2016"));
+    }
+
+    // The helper receives the 1C scripts with their passwords: the program takes it from its own
+    // folder (or from its own code), never from an environment variable.
+    void helperNotChosenByTheEnvironment()
+    {
+        const auto restore = qScopeGuard([] {
+            qunsetenv("TAMBLIN_SCRIPTHOST");
+            ScriptHost::setHelperProgram(QStringLiteral(TAMBLIN_SCRIPTHOST_EXE));
+        });
+        ScriptHost::setHelperProgram({});
+        const QString stranger = m_dir.filePath(QStringLiteral("stranger.exe"));
+        QVERIFY(QFile::copy(QStringLiteral(TAMBLIN_SCRIPTHOST_EXE), stranger));
+        qputenv("TAMBLIN_SCRIPTHOST", stranger.toUtf8());
+        const QString own = QCoreApplication::applicationDirPath() + QStringLiteral("/tamblin-scripthost.exe");
+        QCOMPARE(ScriptHost::helperProgram(), own);
+        const std::unique_ptr<ScriptHost> host = ScriptHost::create();
+        // Where no helper lies beside this test program, the host says so instead of taking the
+        // one the environment names (which exists).
+        if (!QFileInfo::exists(own))
+            QVERIFY2(host->unavailableReason().contains(QStringLiteral("tamblin-scripthost.exe")),
+                     qPrintable(host->unavailableReason()));
+        else
+            QVERIFY(host->unavailableReason().isEmpty());
     }
 
     void everyConnectionKindAndDocumentKind_data()

@@ -26,4 +26,6 @@ insert into docfield (cardcode, fieldname, fieldvalue) values (20, 'N11', '10.03
 insert into docfield (cardcode, fieldname, fieldvalue) values (20, 'N2_11', '17');
 insert into reestr (id, firm_edrpou, doctype, direction, docdate, cardcode) values (1, '12345678', 10100, 1, '2016-03-10', 20);
 
+-- The firm's M.E.Doc user: a start with another login or password is refused.
+insert into medoc_user (login, password) values ('Бухгалтер', 'pw 1-Пароль');
 commit;

@@ -5,6 +5,7 @@
 #include "platform/base/TamblinError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -91,6 +92,8 @@ private slots:
 
     void queryDocumentIsStored_data();
     void queryDocumentIsStored();
+    void wrongLoginIsRefused_data();
+    void wrongLoginIsRefused();
     void journalRecordsEveryCallInOrder();
     void journalKeepsValuesAsSent();
     void selectfirmKnowsOnlyItsFirms_data();
@@ -205,9 +208,43 @@ void TestMedocSandbox::queryDocumentIsStored()
     SandboxRun::closeDatabase(connection);
 }
 
+void TestMedocSandbox::wrongLoginIsRefused_data()
+{
+    QTest::addColumn<QStringList>("login");
+    QTest::newRow("wrong password") << QStringList{"-user", "Бухгалтер", "-pass", "pw 1-пароль"};
+    QTest::newRow("unknown user") << QStringList{"-user", "Bukhhalter", "-pass", "pw 1-Пароль"};
+    QTest::newRow("no password") << QStringList{"-user", "Бухгалтер"};
+}
+
+// A login that is not the seed's user is refused where a test sees it (the journal) and the
+// stand-in serves no automation, as M.E.Doc stays at its login window.
+void TestMedocSandbox::wrongLoginIsRefused()
+{
+    QFETCH(QStringList, login);
+    SandboxRun run;
+    QVERIFY2(run.install(), qPrintable(run.errorString()));
+    QVERIFY2(run.start(login), qPrintable(run.errorString()));
+    QJsonObject entry;
+    QDeadlineTimer deadline(30000);
+    while (entry.isEmpty() && !deadline.hasExpired()) {
+        for (const QJsonObject &line : run.journal()) {
+            if (line.value("event").toString() == QLatin1String("login"))
+                entry = line;
+        }
+        if (entry.isEmpty())
+            QTest::qWait(50);
+    }
+    QVERIFY2(!entry.isEmpty(), "the stand-in wrote no login entry within 30 s");
+    QCOMPARE(entry.value("user").toString(), login.at(1));
+    QCOMPARE(entry.value("accepted").toBool(), false);
+    QVERIFY(!Automation::create(QStringLiteral("medoc.ZApplication")));
+    QVERIFY2(run.quit(), qPrintable(run.errorString()));
+}
+
 void TestMedocSandbox::journalRecordsEveryCallInOrder()
 {
-    auto run = startedSandbox({QStringLiteral("-user"), QStringLiteral("demo"), QStringLiteral("-org"), firm});
+    auto run = startedSandbox({QStringLiteral("-user"), QStringLiteral("Бухгалтер"), QStringLiteral("-pass"),
+                               QStringLiteral("pw 1-Пароль"), QStringLiteral("-org"), firm});
     QVERIFY(run);
     writeQueryDocument({{"11111111", "", "", "", ""}, {"22222222", "", "", "", "31.12.2016"}},
                        QStringLiteral("00000000-0000-0000-0000-0000000000AB"));
@@ -219,7 +256,9 @@ void TestMedocSandbox::journalRecordsEveryCallInOrder()
         QVERIFY(!entry.isEmpty());
     QCOMPARE(journal.first().value("event").toString(), QStringLiteral("start"));
     QCOMPARE(journal.first().value("args").toArray().toVariantList(),
-             (QVariantList{"--control-stdin", "-user", "demo", "-org", firm}));
+             (QVariantList{"--control-stdin", "-user", "Бухгалтер", "-pass", "pw 1-Пароль", "-org", firm}));
+    QCOMPARE(journal.at(1).value("event").toString(), QStringLiteral("login"));
+    QVERIFY(journal.at(1).value("accepted").toBool());
     QCOMPARE(journal.last().value("event").toString(), QStringLiteral("exit"));
 
     QStringList members;

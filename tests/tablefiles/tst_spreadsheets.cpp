@@ -1487,6 +1487,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(standInsSince(before).isEmpty(), 15000);
     }
 
+    // Excel rejects calls while it starts, its creation included: the probe and the import make
+    // each again until Excel takes it (within the call's time limit), and the import succeeds.
+    void aBusyExcelIsWaitedFor()
+    {
+        TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
+        const QString file = fixture(QStringLiteral("excel-busy"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xls"),
+                                     QStringLiteral("1/2/2/2"));
+        QVERIFY2(!file.isEmpty(), "the fixture could not be made");
+        Automation::endApplications();
+        StringGridModel grid({});
+        FakeInteraction ui;
+        bool previewShown = false;
+        {
+            const StandInOptions busy("busy-for 2000\nquit-grace 0\n");
+            QVERIFY(busy.written);
+            previewShown = importWholeSheet(file, grid, ui);
+        }
+        QVERIFY2(ui.dialogs.isEmpty(), qPrintable(ui.dialogs.isEmpty() ? QString() : ui.dialogs.first().text));
+        QVERIFY(previewShown);
+        QCOMPARE(grid.cell(0, 0), QStringLiteral("00123456"));
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("Київ"));
+    }
+
     // An Excel that fails to start after the dialog opened: the import says Excel is needed, as
     // when it starts Excel itself, once; the next import starts Excel afresh.
     void aFailedEarlyExcelStartIsReportedByTheImport()

@@ -102,12 +102,14 @@ private slots:
         m_sandbox = std::make_unique<SandboxRun>(local ? SandboxRun::Kind::Local : SandboxRun::Kind::Networked);
         QVERIFY2(m_sandbox->install(), qPrintable(m_sandbox->errorString()));
         const QString passPhrase = QStringLiteral("copperlanternsdriftnow");
+        // The seed's user of the stand-in, which refuses any other.
+        const QString medocLogin = QStringLiteral("Бухгалтер");
         const QString medocPassword = QStringLiteral("pw 1-Пароль");
         const QString onecPassword = QStringLiteral("1C-Пароль-8");
         const QByteArray firmSection =
             "[ТОВ \"Ромашка\"]\nEDRPOU=12345678\nFiliya_Medoc=0\nPath_Medoc="
             + QDir::toNativeSeparators(m_sandbox->folder() + QStringLiteral("/ezvit.exe")).toUtf8()
-            + "\nLogin_Medoc=demo\nPass_Medoc=" + EncryptSetting(medocPassword, passPhrase).toUtf8()
+            + "\nLogin_Medoc=" + medocLogin.toUtf8() + "\nPass_Medoc=" + EncryptSetting(medocPassword, passPhrase).toUtf8()
             + "\nLogin_1c=buh\nPass_1c=" + EncryptSetting(onecPassword, passPhrase).toUtf8() + "\n"
             + m_sandbox->databaseKeys();
         QVERIFY(write(QStringLiteral("FIRM_SETTINGS.INI"), "; supplied by the administrator\n" + firmSection));
@@ -223,9 +225,18 @@ private slots:
             if (e.value(QStringLiteral("event")).toString() == QLatin1String("start"))
                 starts << e;
         QCOMPARE(starts.size(), 2);
-        const QVariantList login{"-user", "demo", "-pass", medocPassword, "-org", "12345678", "-dept", "0"};
+        const QVariantList login{"-user", medocLogin, "-pass", medocPassword, "-org", "12345678", "-dept", "0"};
         QCOMPARE(starts.at(0).value(QStringLiteral("args")).toArray().toVariantList(), login);
         QCOMPARE(starts.at(1).value(QStringLiteral("args")).toArray().toVariantList(), login);
+        int logins = 0;
+        for (const QJsonObject &e : m_sandbox->journal()) {
+            if (e.value(QStringLiteral("event")).toString() != QLatin1String("login"))
+                continue;
+            ++logins;
+            QCOMPARE(e.value(QStringLiteral("user")).toString(), medocLogin);
+            QVERIFY(e.value(QStringLiteral("accepted")).toBool());
+        }
+        QCOMPARE(logins, 2);
 
         // The document: the calls in their order with the cleaned texts.
         QStringList members;

@@ -312,6 +312,17 @@ private slots:
         QTest::newRow("M.E.Doc hangs at Close")
             << Fault::StandIn << QStringList{QStringLiteral("--hang-on"), QStringLiteral("Close")} << l.lngQueryCreated
             << QString() << true << 1 << false << QString();
+#ifdef _WIN32
+        // A COM server rejects calls while busy: they are made again within the call's limit.
+        QTest::newRow("M.E.Doc busy for 2 s after its start")
+            << Fault::StandIn << QStringList{QStringLiteral("--busy-for"), QStringLiteral("2000")} << l.lngQueryCreated
+            << QString() << true << 1 << false << QString();
+        QTest::newRow("M.E.Doc busy beyond the call's time limit")
+            << Fault::StandIn << QStringList{QStringLiteral("--busy-for"), QStringLiteral("600000")}
+            << l.lngQueryDocumentFailed
+            << server + QStringLiteral("did not answer the call of selectfirm within %1 ms.").arg(callTimeoutMs) << false
+            << 0 << false << QString();
+#endif
         QTest::newRow("database server away before the journal entry")
             << Fault::DatabaseAway << QStringList() << l.lngJournalEntryFailed << QString() << true << 0 << true
             << l.lngPendingQueriesEntered;

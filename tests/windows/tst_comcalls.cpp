@@ -98,6 +98,79 @@ private slots:
         QVERIFY2(later.contains(QStringLiteral("closed")), qPrintable(later));
     }
 
+    // A busy server rejects calls: each is made again until the server takes it, for as long as
+    // the call's time limit allows; past it the call fails as one the server did not answer, and
+    // the user may give it up meanwhile.
+    void busyServer_data()
+    {
+        QTest::addColumn<int>("busyMs");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<bool>("userGivesUp");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("busy for 2 s") << 2000 << 30000 << false << QString();
+        QTest::newRow("busy beyond the time limit")
+            << 60000 << 2000 << false
+            << QStringLiteral("Automation server \"medoc.ZApplication\": did not answer the call of selectfirm "
+                              "within 2000 ms.");
+        QTest::newRow("given up by the user while busy")
+            << 60000 << 120000 << true
+            << QStringLiteral("Automation server \"medoc.ZApplication\": the call of selectfirm was given up.");
+    }
+
+    void busyServer()
+    {
+        QFETCH(int, busyMs);
+        QFETCH(int, limitMs);
+        QFETCH(bool, userGivesUp);
+        QFETCH(QString, failure);
+        const AutomationPtr app = startWith({QStringLiteral("--busy-for"), QString::number(busyMs)});
+        QVERIFY(app);
+        QElapsedTimer clock;
+        clock.start();
+        int waits = 0;
+        Automation::setCallTimeout(limitMs);
+        Automation::setCallWait([&] {
+            ++waits;
+            return userGivesUp && clock.elapsed() > 1000;
+        });
+        bool answer = false;
+        const QString failed = failureOf([&] {
+            answer = app->call(QStringLiteral("selectfirm"), {QStringLiteral("12345678"), 0}).toBool();
+        });
+        QCOMPARE(failed, failure);
+        QVERIFY2(waits > 1, "the windows were not served while the server was busy");
+        int rejected = 0;
+        for (const QJsonObject &entry : m_sandbox->journal())
+            rejected += entry.value(QStringLiteral("event")).toString() == QLatin1String("rejected");
+        QVERIFY2(rejected > 0, "the stand-in rejected no call");
+        const QList<QJsonObject> calls = m_sandbox->calls();
+        if (failure.isEmpty()) {
+            QVERIFY(answer);
+            // Taken once, after the rejections.
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls.first().value(QStringLiteral("member")).toString(), QStringLiteral("selectfirm"));
+            QCOMPARE(app->call(QStringLiteral("SeekOrg"), {QStringLiteral("12345678"), 0}).toInt(), 101);
+        } else {
+            QVERIFY(calls.isEmpty());
+        }
+    }
+
+    // A server that rejects creations while busy: the creation is made again until it gives its
+    // object, within the time limit.
+    void busyCreation()
+    {
+        const AutomationPtr app = startWith({QStringLiteral("--busy-for"), QStringLiteral("2000"),
+                                             QStringLiteral("--busy-creation")});
+        QVERIFY(app);
+        QCOMPARE(app->call(QStringLiteral("selectfirm"), {QStringLiteral("12345678"), 0}).toBool(), true);
+        int rejected = 0;
+        for (const QJsonObject &entry : m_sandbox->journal()) {
+            rejected += entry.value(QStringLiteral("event")).toString() == QLatin1String("rejected")
+                && entry.value(QStringLiteral("member")).toString() == QLatin1String("CreateInstance");
+        }
+        QVERIFY2(rejected > 0, "the stand-in rejected no creation");
+    }
+
     void serverDies()
     {
         const AutomationPtr app = startWith({QStringLiteral("--crash-on"), QStringLiteral("SeekOrg")});
