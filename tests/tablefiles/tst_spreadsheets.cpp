@@ -1406,7 +1406,8 @@ private slots:
     {
         QFETCH(bool, userGivesUp);
         TAMBLIN_REQUIRE_SERVICE(IsExcelInstalled(), QStringLiteral("Excel"));
-        const QString file = fixture(QStringLiteral("silent"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xlsx"),
+        // .xls: an .xlsx is read without Excel.
+        const QString file = fixture(QStringLiteral("silent"), QStringLiteral("00123456;Київ\n"), QStringLiteral("xls"),
                                      QStringLiteral("1/2"));
         QVERIFY(!file.isEmpty());
         QFile options(QStringLiteral(TAMBLIN_EXCEL_STANDIN_DIR "/excel-standin.options"));
