@@ -1,5 +1,7 @@
-// The direct reader of .xlsx and .ods against the real LibreOffice: a corpus made by the office
-// itself, read both ways and compared cell by cell; hostile packages; the import with no office.
+// The direct reader of .xlsx and .ods against the office path: a corpus made by the real
+// LibreOffice, read both ways and compared cell by cell; hostile packages; the import with no
+// office. On Linux the office path is LibreOffice; the Windows build (under wine) reads through
+// Excel, the stand-in registered in the test prefix, which keeps the files through Debian's office.
 #include "platform/automation/Automation.h"
 #include "platform/base/TamblinError.h"
 #include "shell/GridLoading.h"
@@ -22,7 +24,77 @@
 
 #include <optional>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+constexpr SpreadsheetApp theOffice = SpreadsheetApp::Excel;
+#else
+constexpr SpreadsheetApp theOffice = SpreadsheetApp::LibreOffice;
+#endif
+
+// The office path can run here: LibreOffice installed, or Excel registered.
+bool officeThere()
+{
+#ifdef _WIN32
+    return IsExcelInstalled();
+#else
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+#endif
+}
+
+#ifdef _WIN32
+const QString officeName = QStringLiteral("Excel (the stand-in is registered by the test fixture)");
+
+QString classesValue(const QString &key)
+{
+    wchar_t value[256];
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), nullptr, RRF_RT_REG_SZ, nullptr, value, &size)
+        != ERROR_SUCCESS)
+        return {};
+    return QString::fromWCharArray(value);
+}
+
+bool setClassesValue(const QString &key, const QString &value)
+{
+    return RegSetKeyValueW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(key.utf16()), nullptr, REG_SZ, value.utf16(),
+                           DWORD((value.size() + 1) * sizeof(wchar_t)))
+        == ERROR_SUCCESS;
+}
+
+// While it lives, Excel.Application names no class (the stand-in's registration is put back after).
+class NoExcelClass
+{
+public:
+    NoExcelClass()
+    {
+        if (!m_classId.isEmpty() && RegDeleteTreeW(HKEY_CLASSES_ROOT, name) == ERROR_SUCCESS)
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, name);
+        active = classesValue(QString::fromWCharArray(name) + QStringLiteral("\\CLSID")).isEmpty();
+    }
+    ~NoExcelClass()
+    {
+        const QString key = QString::fromWCharArray(name);
+        if (!m_classId.isEmpty()
+            && (!setClassesValue(key, m_description) || !setClassesValue(key + QStringLiteral("\\CLSID"), m_classId)))
+            qWarning("Excel.Application could not be registered again after the test");
+    }
+    NoExcelClass(const NoExcelClass &) = delete;
+    NoExcelClass &operator=(const NoExcelClass &) = delete;
+    bool active = false;
+
+private:
+    static constexpr const wchar_t *name = L"Excel.Application";
+    const QString m_description = classesValue(QString::fromWCharArray(name));
+    const QString m_classId = classesValue(QString::fromWCharArray(name) + QStringLiteral("\\CLSID"));
+};
+#else
+const QString officeName = QStringLiteral("LibreOffice (soffice)");
+#endif
 
 LanguageTable ukrainian()
 {
@@ -298,8 +370,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, format);
         QFETCH(QString, inputFilter);
-        TAMBLIN_REQUIRE_SERVICE(!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(),
-                                QStringLiteral("LibreOffice (soffice)"));
+        TAMBLIN_REQUIRE_SERVICE(officeThere(), officeName);
         if (!QFile::exists(path(source))) {
             QByteArray content;
             if (source == QLatin1String("corpus.fods")) {
@@ -318,7 +389,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
         }
         // soffice makes the .ods; the .xlsx is stored from it by the office the program runs,
-        // which saves a start of the office per file.
+        // which saves a start of the office per file (under wine, soffice again: the program's
+        // office there is Excel).
         const QString ods = path(QFileInfo(source).completeBaseName() + QStringLiteral(".ods"));
         if (!QFile::exists(ods)) {
             QString error;
@@ -328,18 +400,27 @@ private slots:
         QString file = ods;
         if (format == QLatin1String("xlsx")) {
             file = path(QFileInfo(source).completeBaseName() + QStringLiteral(".xlsx"));
+#ifdef _WIN32
+            if (!QFile::exists(file)) {
+                QString error;
+                QVERIFY2(ConvertWithOffice(ods, QStringLiteral("xlsx:") + QString::fromLatin1(Calc::filterXlsx), m_dir.path(), {},
+                                           &error) == file,
+                         qPrintable(error));
+            }
+#else
             OfficeSession office;
             QVERIFY(office.start());
             const AutomationPtr doc = office.load(ods, /*readOnly=*/true, m_lng);
             office.store(doc, file, QString::fromLatin1(Calc::filterXlsx));
             office.close(doc);
             QVERIFY(QFile::exists(file));
+#endif
         }
 
         QString why;
         const std::optional<SheetCells> direct = ReadSheetDirectly(file, m_lng, &why);
         QVERIFY2(direct, qPrintable(QStringLiteral("left to the office: ") + why));
-        const SheetCells office = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
+        const SheetCells office = ReadSheetCells(theOffice, file, path(QStringLiteral("scratch")), m_lng);
         const QString difference = differenceOf(*direct, office);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY(office.rows > 5);
@@ -393,9 +474,8 @@ private slots:
             QVERIFY(!why.isEmpty());
             return;
         }
-        TAMBLIN_REQUIRE_SERVICE(!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(),
-                                QStringLiteral("LibreOffice (soffice)"));
-        const SheetCells office = ReadSheetCells(SpreadsheetApp::LibreOffice, file, path(QStringLiteral("scratch")), m_lng);
+        TAMBLIN_REQUIRE_SERVICE(officeThere(), officeName);
+        const SheetCells office = ReadSheetCells(theOffice, file, path(QStringLiteral("scratch")), m_lng);
         const QString difference = differenceOf(*read, office);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
@@ -520,6 +600,10 @@ private slots:
     {
         EnvGuard soffice("TAMBLIN_SOFFICE");
         qputenv("TAMBLIN_SOFFICE", path(QStringLiteral("missing/soffice.bin")).toLocal8Bit());
+#ifdef _WIN32
+        const NoExcelClass noExcel;
+        QVERIFY2(noExcel.active, "Excel.Application could not be unregistered for the test");
+#endif
         Automation::endApplications();
         const QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ЄДРПОУ</t></is></c></row>"
                                 "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>123456</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>Київ</t></is></c></row>";
