@@ -373,13 +373,19 @@ private:
     QString cellText(QXmlStreamReader &xml, const QXmlStreamAttributes &a, QStringView style)
     {
         bool hasText = false;
-        const QString paragraphs = cellParagraphs(xml, hasText);
+        QString paragraphs = cellParagraphs(xml, hasText);
         const QStringView type = a.value(officeNs, QLatin1String("value-type"));
-        if (type.isEmpty())
+        // A text the sheet keeps gives back the room it grew into.
+        if (type.isEmpty()) {
+            paragraphs.squeeze();
             return paragraphs;
+        }
         if (type == QLatin1String("string")) {
             const QStringView value = a.value(officeNs, QLatin1String("string-value"));
-            return value.isNull() ? paragraphs : value.toString();
+            if (!value.isNull())
+                return value.toString();
+            paragraphs.squeeze();
+            return paragraphs;
         }
         const CellFormat &format = m_styles.formatOf(style);
         std::optional<QString> shown;
