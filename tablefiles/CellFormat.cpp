@@ -79,10 +79,21 @@ QString fractionPart(const Decimal &d)
     return QString::fromLatin1(d.digits.mid(d.point));
 }
 
+// A whole number below 10^15 holds all its digits exactly, so it needs no rounding to 15.
+bool wholeNumber(double value, qint64 &n)
+{
+    if (!(std::fabs(value) < 1e15) || value != std::trunc(value))
+        return false;
+    n = qint64(value);
+    return true;
+}
+
 std::optional<QString> showGeneral(double value)
 {
     if (value == 0)
         return QStringLiteral("0");
+    if (qint64 n = 0; wholeNumber(value, n))
+        return QString::number(n);
     const Decimal d = toDecimal(value);
     // The office writes smaller and larger numbers with an exponent, in its own way.
     if (d.point < -4 || d.point > 15)
@@ -98,6 +109,14 @@ std::optional<QString> showGeneral(double value)
 
 std::optional<QString> showFixed(double value, int decimals, int integerDigits)
 {
+    if (qint64 n = 0; wholeNumber(value, n)) {
+        QString text = n == 0 ? QString() : QString::number(n < 0 ? -n : n);
+        if (text.size() < integerDigits)
+            text.prepend(QString(integerDigits - text.size(), QLatin1Char('0')));
+        if (decimals > 0)
+            text += QLatin1Char(',') + QString(decimals, QLatin1Char('0'));
+        return n < 0 ? QLatin1Char('-') + text : text;
+    }
     Decimal d = toDecimal(value);
     if (d.point > 15)
         return std::nullopt;
@@ -145,19 +164,80 @@ std::optional<QString> ShowDate(QDate date, const CellFormat &format)
     if (format.kind != CellFormat::Kind::Date || !date.isValid() || date.year() < 1900 || date.year() > 9999)
         return std::nullopt;
     QString text;
-    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    text.reserve(16);
+    const auto one = [&text](int n) {
+        if (n >= 10)
+            text += QLatin1Char(char('0' + n / 10));
+        text += QLatin1Char(char('0' + n % 10));
+    };
+    const auto two = [&text](int n) {
+        text += QLatin1Char(char('0' + n / 10));
+        text += QLatin1Char(char('0' + n % 10));
+    };
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
     for (const CellFormat::DatePart &p : format.date) {
         switch (p.part) {
-        case 'd': text += QString::number(date.day()); break;
-        case 'D': text += two(date.day()); break;
-        case 'm': text += QString::number(date.month()); break;
-        case 'M': text += two(date.month()); break;
-        case 'y': text += two(date.year() % 100); break;
-        case 'Y': text += QString::number(date.year()); break;
+        case 'd': one(day); break;
+        case 'D': two(day); break;
+        case 'm': one(month); break;
+        case 'M': two(month); break;
+        case 'y': two(year % 100); break;
+        case 'Y': two(year / 100); two(year % 100); break;
         default: text += p.text; break;
         }
     }
     return text;
+}
+
+std::optional<double> ReadNumber(QStringView text)
+{
+    // Whole numbers of up to 15 digits, the common case, convert exactly without the general parser.
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = negative ? text.mid(1) : text;
+    if (!digits.isEmpty() && digits.size() <= 15) {
+        qint64 n = 0;
+        bool plain = true;
+        for (const QChar ch : digits) {
+            const char16_t c = ch.unicode();
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            n = n * 10 + (c - u'0');
+        }
+        if (plain)
+            return negative ? -double(n) : double(n);
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+QDate ReadIsoDate(QStringView text)
+{
+    // yyyy-MM-dd read by hand; anything else as Qt reads ISO dates.
+    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        int fields[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        bool plain = true;
+        for (int f = 0; f < 3 && plain; ++f) {
+            for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9') {
+                    plain = false;
+                    break;
+                }
+                fields[f] = fields[f] * 10 + (c - u'0');
+            }
+        }
+        if (plain)
+            return QDate(fields[0], fields[1], fields[2]);
+    }
+    return QDate::fromString(text.toString(), Qt::ISODate);
 }
 
 QString ShowBoolean(bool value)

@@ -42,6 +42,11 @@ std::optional<QString> ShowNumber(double value, const CellFormat &format);
 std::optional<QString> ShowDate(QDate date, const CellFormat &format);
 QString ShowBoolean(bool value);
 
+// A number as the files write it (QString::toDouble's syntax); nullopt when it is none.
+std::optional<double> ReadNumber(QStringView text);
+// A yyyy-MM-dd date as Qt::ISODate reads it (invalid when it is no date).
+QDate ReadIsoDate(QStringView text);
+
 // The date of a spreadsheet serial number (days since 1899-12-30, the fraction a time of day);
 // nullopt where the two offices' calendars part (before 1 March 1900) and out of range.
 std::optional<QDate> DateOfSerial(double serial);

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 const QString officeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
@@ -50,8 +53,21 @@ public:
         }
     }
 
-    // The number format of a cell style, its parents followed.
-    const CellFormat &formatOf(const QString &cellStyle)
+    // The number format of a cell style, its parents followed. Cells in a row mostly share a
+    // style with the cell above them, so the last few answers are kept at hand.
+    const CellFormat &formatOf(QStringView cellStyle)
+    {
+        for (const auto &[name, format] : m_recent)
+            if (name == cellStyle)
+                return format;
+        auto &slot = m_recent[m_nextRecent++ % std::size(m_recent)];
+        slot.first = cellStyle.toString();
+        slot.second = lookUp(slot.first);
+        return slot.second;
+    }
+
+private:
+    CellFormat lookUp(const QString &cellStyle)
     {
         const auto cached = m_formats.constFind(cellStyle);
         if (cached != m_formats.constEnd())
@@ -68,7 +84,6 @@ public:
         return *m_formats.insert(cellStyle, format);
     }
 
-private:
     static bool ownLocale(const QXmlStreamAttributes &a)
     {
         const QStringView language = a.value(numberNs, QLatin1String("language"));
@@ -174,6 +189,8 @@ private:
     QHash<QString, CellFormat> m_numberStyles;
     QHash<QString, QPair<QString, QString>> m_cellStyles;   // name: data style, parent
     QHash<QString, CellFormat> m_formats;
+    std::pair<QString, CellFormat> m_recent[16];
+    unsigned m_nextRecent = 0;
 };
 
 // The text of one paragraph of a cell: spaces, tabs and line breaks written as elements.
@@ -220,22 +237,26 @@ QString paragraphText(QXmlStreamReader &xml)
 // A cell's paragraphs, joined by line breaks; comments skipped. hasText tells whether any came.
 QString cellParagraphs(QXmlStreamReader &xml, bool &hasText)
 {
-    QStringList paragraphs;
+    QString paragraphs;
+    hasText = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement())
             break;
         if (!xml.isStartElement())
             continue;
-        if (xml.namespaceUri() == textNs && (xml.name() == QLatin1String("p") || xml.name() == QLatin1String("h")))
-            paragraphs.append(paragraphText(xml));
+        if (xml.namespaceUri() == textNs && (xml.name() == QLatin1String("p") || xml.name() == QLatin1String("h"))) {
+            if (hasText)
+                paragraphs += QLatin1Char('\n');
+            paragraphs += paragraphText(xml);
+            hasText = true;
+        }
         else if (xml.namespaceUri() == officeNs && xml.name() == QLatin1String("annotation"))
             xml.skipCurrentElement();
         else
             throw NeedsOffice(QStringLiteral("a cell holds <%1>").arg(xml.qualifiedName().toString()));
     }
-    hasText = !paragraphs.isEmpty();
-    return paragraphs.join(QLatin1Char('\n'));
+    return paragraphs;
 }
 
 // Repeat counts as the file gives them; a damaged one is an error, a large one costs nothing
@@ -291,7 +312,7 @@ public:
     }
 
 private:
-    QString columnStyle(qint64 column) const
+    QStringView columnStyle(qint64 column) const
     {
         for (const auto &[upTo, style] : m_columnStyles)
             if (column <= upTo)
@@ -319,13 +340,13 @@ private:
             }
             const QXmlStreamAttributes c = xml.attributes();
             const qint64 n = repeatOf(c, QLatin1String("number-columns-repeated"));
-            QString style = c.value(tableNs, QLatin1String("style-name")).toString();
+            QStringView style = c.value(tableNs, QLatin1String("style-name"));
             if (style.isEmpty())
                 style = rowStyle;
             if (style.isEmpty())
                 style = columnStyle(column);
             if (style.isEmpty())
-                style = QStringLiteral("Default");
+                style = u"Default";
             const QString text = cellText(xml, c, style);
             if (!text.isEmpty()) {
                 if (column + n - 1 > SheetLimits::maxColumns)
@@ -349,28 +370,33 @@ private:
             throw BrokenSheet(QStringLiteral("the table claims more than 2^40 rows"));
     }
 
-    QString cellText(QXmlStreamReader &xml, const QXmlStreamAttributes &a, const QString &style)
+    QString cellText(QXmlStreamReader &xml, const QXmlStreamAttributes &a, QStringView style)
     {
         bool hasText = false;
-        const QString paragraphs = cellParagraphs(xml, hasText);
+        QString paragraphs = cellParagraphs(xml, hasText);
         const QStringView type = a.value(officeNs, QLatin1String("value-type"));
-        if (type.isEmpty())
+        // A text the sheet keeps gives back the room it grew into.
+        if (type.isEmpty()) {
+            paragraphs.squeeze();
             return paragraphs;
+        }
         if (type == QLatin1String("string")) {
             const QStringView value = a.value(officeNs, QLatin1String("string-value"));
-            return value.isNull() ? paragraphs : value.toString();
+            if (!value.isNull())
+                return value.toString();
+            paragraphs.squeeze();
+            return paragraphs;
         }
         const CellFormat &format = m_styles.formatOf(style);
         std::optional<QString> shown;
         if (type == QLatin1String("float")) {
-            bool ok = false;
-            const double value = a.value(officeNs, QLatin1String("value")).toDouble(&ok);
+            const std::optional<double> value = ReadNumber(a.value(officeNs, QLatin1String("value")));
             // A number under a date format counts from the document's own null date: left to the office.
-            if (ok && format.kind != CellFormat::Kind::Date)
-                shown = ShowNumber(value, format);
+            if (value && format.kind != CellFormat::Kind::Date)
+                shown = ShowNumber(*value, format);
         } else if (type == QLatin1String("date")) {
             const QStringView value = a.value(officeNs, QLatin1String("date-value"));
-            const QDate date = QDate::fromString(value.left(10).toString(), Qt::ISODate);
+            const QDate date = ReadIsoDate(value.left(10));
             if (value.size() == 10 || (value.size() > 10 && value.at(10) == QLatin1Char('T')))
                 shown = ShowDate(date, format);
         } else if (type == QLatin1String("boolean")) {
@@ -388,7 +414,7 @@ private:
                 shown = format.kind == CellFormat::Kind::Boolean ? ShowBoolean(*truth) : ShowNumber(*truth ? 1 : 0, format);
         }
         if (!shown)
-            throw NeedsOffice(QStringLiteral("a %1 cell of style %2 in a format shown only by the office").arg(type.toString(), style));
+            throw NeedsOffice(QStringLiteral("a %1 cell of style %2 in a format shown only by the office").arg(type.toString(), style.toString()));
         // The file says how its maker showed the cell: where that differs (another locale, an
         // error value, a rule not known here) the office decides.
         if (hasText && paragraphs != *shown)

@@ -24,7 +24,7 @@ class SheetBuilder
 {
 public:
     // Row and column from 1; an empty text is no content.
-    void put(qint64 row, qint64 column, const QString &text);
+    void put(qint64 row, qint64 column, QString text);
     SheetCells finish();
 
 private:

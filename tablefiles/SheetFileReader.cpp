@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-void SheetBuilder::put(qint64 row, qint64 column, const QString &text)
+void SheetBuilder::put(qint64 row, qint64 column, QString text)
 {
     if (text.isEmpty())
         return;
@@ -21,9 +21,16 @@ void SheetBuilder::put(qint64 row, qint64 column, const QString &text)
     if (row > m_rows.size())
         m_rows.resize(row);
     QStringList &texts = m_rows[row - 1];
-    if (column > texts.size())
+    if (column > texts.size()) {
+        // A row is mostly as wide as the one before it: one allocation instead of several.
+        if (texts.isEmpty() && row >= 2) {
+            const qsizetype before = m_rows.at(row - 2).size();
+            if (before > column && before <= 1024)
+                texts.reserve(before);
+        }
         texts.resize(column);
-    texts[column - 1] = text;
+    }
+    texts[column - 1] = std::move(text);
     m_lastRow = qMax(m_lastRow, int(row));
     m_lastColumn = qMax(m_lastColumn, int(column));
 }

@@ -212,7 +212,7 @@ public:
                         throw BrokenSheet(QStringLiteral("%1: a cell named \"%2\"").arg(part, ref.toString()));
                     row = refRow;
                 }
-                const QString type = a.value(QLatin1String("t")).toString();
+                const QStringView type = a.value(QLatin1String("t"));
                 const int style = a.value(QLatin1String("s")).toInt();
                 m_sheet.put(qMax<qint64>(row, 1), column, cellText(xml, type, style));
             } else if (xml.name() == QLatin1String("sheetData")) {
@@ -235,7 +235,8 @@ private:
     }
 
     // Reads the cell's children; the text the office shows for it.
-    QString cellText(QXmlStreamReader &xml, const QString &type, int style)
+    // `type` stays valid: it lies in the caller's copy of the cell's attributes.
+    QString cellText(QXmlStreamReader &xml, QStringView type, int style)
     {
         QString value;
         QString inline_;
@@ -285,11 +286,11 @@ private:
             return ShowBoolean(value.trimmed() != QLatin1String("0"));
         }
         if (!type.isEmpty() && type != QLatin1String("n"))
-            throw NeedsOffice(QStringLiteral("a cell of type \"%1\"").arg(type));
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (!ok)
+            throw NeedsOffice(QStringLiteral("a cell of type \"%1\"").arg(type.toString()));
+        const std::optional<double> read = ReadNumber(value);
+        if (!read)
             throw NeedsOffice(QStringLiteral("a number written \"%1\"").arg(value));
+        const double number = *read;
         if (m_date1904 && format.kind == CellFormat::Kind::Date)
             throw NeedsOffice(QStringLiteral("a date of the 1904 calendar"));
         const std::optional<QString> shown = ShowNumber(number, format);

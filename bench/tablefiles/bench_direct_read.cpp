@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -102,7 +103,9 @@ int main(int argc, char *argv[])
             ZipPackage zip;
             const qint64 unpacked = zip.open(file) ? zip.unpackedSize() : -1;
 
-            // Peak memory of one direct read, above what was resident before it.
+            // Peak memory of one direct read, above what was resident before it. The heap first
+            // gives back what the reads before left free, or this read would reuse it unseen.
+            malloc_trim(0);
             resetPeak();
             const qint64 before = residentKb("VmRSS:");
             std::optional<SheetCells> sheet;

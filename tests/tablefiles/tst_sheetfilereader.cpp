@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <optional>
 
 #ifdef _WIN32
@@ -325,9 +326,16 @@ private slots:
         QTest::newRow("General small") << "General" << 0.000123 << "0,000123";
         QTest::newRow("General too small") << "General" << 1.5e-7 << "?";
         QTest::newRow("General too large") << "General" << 1e15 << "?";
+        QTest::newRow("General, largest whole number") << "General" << 999999999999999.0 << "999999999999999";
+        QTest::newRow("General negative whole number") << "General" << -42.0 << "-42";
+        QTest::newRow("General negative zero") << "General" << -0.0 << "0";
         QTest::newRow("text format") << "@" << 7.0 << "7";
         QTest::newRow("zero padded") << "00000000" << 123456.0 << "00123456";
         QTest::newRow("zero padded, rounded") << "00000000" << -1234.5 << "-00001235";
+        QTest::newRow("zero padded zero") << "00000000" << 0.0 << "00000000";
+        QTest::newRow("zero padded negative whole number") << "00000" << -12.0 << "-00012";
+        QTest::newRow("whole number, two decimals") << "0.00" << -3.0 << "-3,00";
+        QTest::newRow("whole number past 15 digits") << "0" << 1234567890123456.0 << "?";
         QTest::newRow("two decimals, rounded as decimals") << "0.00" << 2.675 << "2,68";
         QTest::newRow("two decimals of 1.005") << "0.00" << 1.005 << "1,01";
         QTest::newRow("date") << "dd/mm/yyyy" << 42401.0 << "01.02.2016";
@@ -350,6 +358,32 @@ private slots:
         QFETCH(QString, shown);
         const std::optional<QString> got = ShowNumber(value, CellFormat::fromExcelCode(code));
         QCOMPARE(got.value_or(QStringLiteral("?")), shown);
+    }
+
+    // Numbers and dates as the files write them read as Qt reads them (whole numbers and
+    // yyyy-MM-dd take a shorter way).
+    void valuesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"0", "-0", "007", "10000000", "-123", "123456789012345", "1234567890123456",
+                                 "9007199254740993", "1.5", "-2.5e3", "1e400", "+5", " 5", "5 ", "-", "", "12a", "٣"})
+            QTest::addRow("number \"%s\"", text) << QString::fromUtf8(text);
+        for (const char *text : {"2016-02-01", "2016-02-30", "0000-01-01", "1900-01-01", "2016-2-01", "2016-02-1 ",
+                                 "2016/02/01", "20160201", "", "9999-12-31"})
+            QTest::addRow("date \"%s\"", text) << QString::fromUtf8(text);
+    }
+    void valuesReadAsQtReadsThem()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        const double expected = text.toDouble(&ok);
+        const std::optional<double> got = ReadNumber(text);
+        QCOMPARE(got.has_value(), ok);
+        if (ok) {
+            QCOMPARE(*got, expected);
+            QCOMPARE(std::signbit(*got), std::signbit(expected));
+        }
+        QCOMPARE(ReadIsoDate(text), QDate::fromString(text, Qt::ISODate));
     }
 
     // Files LibreOffice makes from the corpus, read directly and through the office: the same cells.
