@@ -32,6 +32,7 @@ private:
     int m_lastRow = 0;
     int m_lastColumn = 0;
     qint64 m_cells = 0;
+    qint64 m_slots = 0;
 };
 
 class QIODevice;

@@ -22,6 +22,11 @@ void SheetBuilder::put(qint64 row, qint64 column, QString text)
         m_rows.resize(row);
     QStringList &texts = m_rows[row - 1];
     if (column > texts.size()) {
+        // Rows are stored up to their last cell: a far cell in every row would take memory
+        // the count of texts alone never sees.
+        m_slots += column - texts.size();
+        if (m_slots > SheetLimits::maxCells)
+            throw BrokenSheet(QStringLiteral("the sheet spans more than %1 cells").arg(SheetLimits::maxCells));
         // A row is mostly as wide as the one before it: one allocation instead of several.
         if (texts.isEmpty() && row >= 2) {
             const qsizetype before = m_rows.at(row - 2).size();

@@ -526,6 +526,7 @@ private slots:
         QTest::newRow("a row 10^9 down") << "rows" << "row 1000000000";
         QTest::newRow("ods repeating a row 10^9 times") << "odsrows" << "past the last row";
         QTest::newRow("ods repeating a cell 10^9 times") << "odscolumns" << "past the last column";
+        QTest::newRow("a far cell in every row") << "wide" << "spans more than";
         QTest::newRow("missing sharedStrings.xml") << "strings" << "sharedStrings.xml";
         QTest::newRow("a shared string that is not there") << "index" << "shared string \"7\"";
         QTest::newRow("no workbook") << "noworkbook" << "no workbook";
@@ -551,6 +552,12 @@ private slots:
             sheet.data = "<?xml version=\"1.0\"?><worksheet " + mainNs + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></worksheet>";
         } else if (kind == QLatin1String("rows")) {
             parts = workbookParts("<row r=\"1000000000\"><c r=\"A1000000000\"><v>1</v></c></row>", {}, {}, std::nullopt, false);
+        } else if (kind == QLatin1String("wide")) {
+            // 1,000 rows reaching the last column: few texts, 16 million cells to hold.
+            QByteArray rows;
+            for (int r = 1; r <= 1000; ++r)
+                rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+            parts = workbookParts(rows, {}, {}, std::nullopt, false);
         } else if (kind == QLatin1String("strings")) {
             parts = workbookParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {}, {}, std::nullopt, true);
         } else if (kind == QLatin1String("index")) {
