@@ -344,42 +344,6 @@ private:
     std::atomic<long> m_refs{1};
 };
 
-// The server's message filter: while busy it asks the callers of its objects (and of its class
-// object, when creations wait too) to try again later, as a busy Excel does.
-class BusyFilter final : public IMessageFilter
-{
-public:
-    explicit BusyFilter(ComServer::State *server) : m_server(server) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
-    {
-        return queryOne<IMessageFilter>(this, IID_IMessageFilter, riid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++m_refs); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const long left = --m_refs;
-        if (left == 0)
-            delete this;
-        return ULONG(left);
-    }
-    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO info) override
-    {
-        if (!m_server->busy() || !info)
-            return SERVERCALL_ISHANDLED;
-        if (info->iid == IID_IDispatch || (m_server->busyCreation && info->iid == IID_IClassFactory))
-            return SERVERCALL_RETRYLATER;
-        return SERVERCALL_ISHANDLED;
-    }
-    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
-    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
-
-private:
-    ~BusyFilter() = default;
-    ComServer::State *m_server;
-    std::atomic<long> m_refs{1};
-};
-
 QString lastError(LONG code)
 {
     return ComVariant::hresultText(HRESULT_FROM_WIN32(code));
@@ -550,12 +514,8 @@ bool ComServer::registerClassObject(const QString &clsidText, bool singleUse)
     }
     m_cookie = cookie;
     if (m_state->busyMs > 0) {
+        // Refused in Invoke and CreateInstance: wine does not honour a server's message filter.
         m_state->busyUntil = GetTickCount64() + ULONGLONG(m_state->busyMs);
-        auto *filter = new BusyFilter(m_state);
-        IMessageFilter *previous = nullptr;
-        if (SUCCEEDED(CoRegisterMessageFilter(filter, &previous)) && previous)
-            previous->Release();
-        filter->Release();
     }
     return true;
 }

@@ -1,7 +1,7 @@
 // A hung or dying COM server met as the shipped program meets it: the call made from the
 // single-threaded window thread of a real QApplication, the wait served through the program's
 // own call wait (WidgetInteraction, the busy indicator taking Esc).
-#include "SandboxRun.h"
+#include "MedocCalls.h"
 
 #include "platform/automation/Automation.h"
 #include "platform/base/TamblinError.h"
@@ -24,25 +24,7 @@ class TestComCallsWindow : public QObject
 private:
     std::unique_ptr<SandboxRun> m_sandbox;
 
-    AutomationPtr startWith(const QStringList &options)
-    {
-        m_sandbox = std::make_unique<SandboxRun>();
-        if (!m_sandbox->install() || !m_sandbox->start(options) || !m_sandbox->waitForServer()) {
-            qWarning("%s", qPrintable(m_sandbox->errorString()));
-            return nullptr;
-        }
-        return Automation::create(QStringLiteral("medoc.ZApplication"));
-    }
-
-    static QString failureOf(const std::function<void()> &call)
-    {
-        try {
-            call();
-        } catch (const TamblinError &e) {
-            return e.message();
-        }
-        return {};
-    }
+    AutomationPtr startWith(const QStringList &options) { return startMedocWith(m_sandbox, options); }
 
 private slots:
     void initTestCase()
