@@ -2,7 +2,7 @@
 #include "tablefiles/CellFormat.h"
 #include "tablefiles/SheetBuilder.h"
 #include "tablefiles/SheetFileReader.h"
-#include "tablefiles/ZipPackage.h"
+#include "tablefiles/SheetPart.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -18,16 +18,8 @@ const QString textNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:tex
 const QString styleNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
 const QString numberNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
 
-void finishXml(QXmlStreamReader &xml, QIODevice *device, const QString &part)
-{
-    if (!xml.hasError())
-        return;
-    const QString deviceError = device->errorString();
-    throw BrokenSheet(QStringLiteral("%1: %2").arg(part, deviceError.isEmpty() || deviceError == QLatin1String("Unknown error")
-                                                              ? xml.errorString() : deviceError));
-}
-
-bool is(const QXmlStreamReader &xml, const QString &ns, QLatin1String name)
+template <typename Xml>
+bool is(const Xml &xml, const QString &ns, QLatin1String name)
 {
     return xml.name() == name && xml.namespaceUri() == ns;
 }
@@ -36,7 +28,8 @@ class Styles
 {
 public:
     // Reads the number styles and cell styles of one part (styles.xml or content.xml) up to its body.
-    void readDeclarations(QXmlStreamReader &xml)
+    template <typename Xml>
+    void readDeclarations(Xml &xml)
     {
         if (!xml.isStartElement())
             return;
@@ -44,7 +37,7 @@ public:
             const QString name = xml.attributes().value(styleNs, QLatin1String("name")).toString();
             m_numberStyles.insert(name, numberStyle(xml));
         } else if (is(xml, styleNs, QLatin1String("style"))) {
-            const QXmlStreamAttributes a = xml.attributes();
+            const auto a = xml.attributes();
             if (a.value(styleNs, QLatin1String("family")) == QLatin1String("table-cell")) {
                 m_cellStyles.insert(a.value(styleNs, QLatin1String("name")).toString(),
                                     {a.value(styleNs, QLatin1String("data-style-name")).toString(),
@@ -84,7 +77,8 @@ private:
         return *m_formats.insert(cellStyle, format);
     }
 
-    static bool ownLocale(const QXmlStreamAttributes &a)
+    template <typename Attributes>
+    static bool ownLocale(const Attributes &a)
     {
         const QStringView language = a.value(numberNs, QLatin1String("language"));
         const QStringView country = a.value(numberNs, QLatin1String("country"));
@@ -92,10 +86,11 @@ private:
                && a.value(numberNs, QLatin1String("script")).isEmpty() && a.value(numberNs, QLatin1String("rfc-language-tag")).isEmpty();
     }
 
-    static CellFormat numberStyle(QXmlStreamReader &xml)
+    template <typename Xml>
+    static CellFormat numberStyle(Xml &xml)
     {
-        const QStringView kind = xml.name();
-        const QXmlStreamAttributes a = xml.attributes();
+        const QString kind = xml.name().toString();
+        const auto a = xml.attributes();
         CellFormat format = CellFormat::unsupported();
         bool known = ownLocale(a) && a.value(numberNs, QLatin1String("format-source")) != QLatin1String("language");
         int numbers = 0;
@@ -111,15 +106,15 @@ private:
             known = false;
         }
         const bool automaticOrder = a.value(numberNs, QLatin1String("automatic-order")) == QLatin1String("true");
-        const QString end = kind.toString();
+        const QString &end = kind;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == end)
                 break;
             if (!xml.isStartElement())
                 continue;
-            const QXmlStreamAttributes p = xml.attributes();
-            const QStringView part = xml.name();
+            const auto p = xml.attributes();
+            const auto part = xml.name();
             const bool longForm = p.value(numberNs, QLatin1String("style")) == QLatin1String("long");
             if (xml.namespaceUri() == styleNs && part == QLatin1String("text-properties")) {
                 // Colours and fonts change no text.
@@ -194,7 +189,8 @@ private:
 };
 
 // The text of one paragraph of a cell: spaces, tabs and line breaks written as elements.
-QString paragraphText(QXmlStreamReader &xml)
+template <typename Xml>
+QString paragraphText(Xml &xml)
 {
     QString text;
     int depth = 1;
@@ -211,7 +207,8 @@ QString paragraphText(QXmlStreamReader &xml)
             --depth;
         } else if (xml.isStartElement()) {
             if (xml.namespaceUri() == textNs && xml.name() == QLatin1String("s")) {
-                const QStringView c = xml.attributes().value(textNs, QLatin1String("c"));
+                const auto attributes = xml.attributes();
+                const QStringView c = attributes.value(textNs, QLatin1String("c"));
                 const int count = c.isEmpty() ? 1 : c.toInt();
                 if (count < 0 || count > 100000)
                     throw BrokenSheet(QStringLiteral("a cell asks for %1 spaces").arg(c.toString()));
@@ -235,7 +232,8 @@ QString paragraphText(QXmlStreamReader &xml)
 }
 
 // A cell's paragraphs, joined by line breaks; comments skipped. hasText tells whether any came.
-QString cellParagraphs(QXmlStreamReader &xml, bool &hasText)
+template <typename Xml>
+QString cellParagraphs(Xml &xml, bool &hasText)
 {
     QString paragraphs;
     hasText = false;
@@ -261,7 +259,8 @@ QString cellParagraphs(QXmlStreamReader &xml, bool &hasText)
 
 // Repeat counts as the file gives them; a damaged one is an error, a large one costs nothing
 // until cells are put.
-qint64 repeatOf(const QXmlStreamAttributes &a, QLatin1String name)
+template <typename Attributes>
+qint64 repeatOf(const Attributes &a, QLatin1String name)
 {
     const QStringView v = a.value(tableNs, name);
     if (v.isEmpty())
@@ -279,7 +278,8 @@ public:
     explicit TableParser(Styles &styles) : m_styles(styles) {}
 
     // At the start of the first table; reads it to its end.
-    SheetCells read(QXmlStreamReader &xml)
+    template <typename Xml>
+    SheetCells read(Xml &xml)
     {
         int depth = 1;
         while (depth > 0 && !xml.atEnd()) {
@@ -291,7 +291,7 @@ public:
             if (!xml.isStartElement())
                 continue;
             if (is(xml, tableNs, QLatin1String("table-column"))) {
-                const QXmlStreamAttributes a = xml.attributes();
+                const auto a = xml.attributes();
                 const qint64 n = repeatOf(a, QLatin1String("number-columns-repeated"));
                 const QString style = a.value(tableNs, QLatin1String("default-cell-style-name")).toString();
                 m_columnStyles.append({m_columns + n, style});
@@ -320,9 +320,10 @@ private:
         return {};
     }
 
-    void readRow(QXmlStreamReader &xml)
+    template <typename Xml>
+    void readRow(Xml &xml)
     {
-        const QXmlStreamAttributes a = xml.attributes();
+        const auto a = xml.attributes();
         const qint64 repeat = repeatOf(a, QLatin1String("number-rows-repeated"));
         const QString rowStyle = a.value(tableNs, QLatin1String("default-cell-style-name")).toString();
         QList<QPair<qint64, QString>> texts;   // column, text
@@ -338,7 +339,7 @@ private:
                 xml.skipCurrentElement();
                 continue;
             }
-            const QXmlStreamAttributes c = xml.attributes();
+            const auto c = xml.attributes();
             const qint64 n = repeatOf(c, QLatin1String("number-columns-repeated"));
             QStringView style = c.value(tableNs, QLatin1String("style-name"));
             if (style.isEmpty())
@@ -370,7 +371,8 @@ private:
             throw BrokenSheet(QStringLiteral("the table claims more than 2^40 rows"));
     }
 
-    QString cellText(QXmlStreamReader &xml, const QXmlStreamAttributes &a, QStringView style)
+    template <typename Xml, typename Attributes>
+    QString cellText(Xml &xml, const Attributes &a, QStringView style)
     {
         bool hasText = false;
         QString paragraphs = cellParagraphs(xml, hasText);
@@ -443,36 +445,36 @@ SheetCells ReadOdsSheet(ZipPackage &zip)
     }
     Styles styles;
     if (zip.contains(QStringLiteral("styles.xml"))) {
-        QIODevice *device = zip.openEntry(QStringLiteral("styles.xml"));
-        if (!device)
-            throw BrokenSheet(zip.errorString());
-        QXmlStreamReader xml(device);
+        // Each reading starts from nothing: a declined one may have read half.
+        styles = readPart(zip, QStringLiteral("styles.xml"), [](auto &xml) {
+            Styles read;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (is(xml, officeNs, QLatin1String("master-styles")))
+                    break;
+                read.readDeclarations(xml);
+            }
+            return read;
+        });
+    }
+    // The styles of content.xml come before its body; the first table is the sheet.
+    std::optional<SheetCells> sheet = readPart(zip, QStringLiteral("content.xml"), [&styles](auto &xml) {
+        Styles own = styles;
+        bool inBody = false;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (is(xml, officeNs, QLatin1String("master-styles")))
-                break;
-            styles.readDeclarations(xml);
+            if (is(xml, officeNs, QLatin1String("body")))
+                inBody = true;
+            if (!inBody) {
+                own.readDeclarations(xml);
+            } else if (is(xml, tableNs, QLatin1String("table")) && xml.isStartElement()) {
+                TableParser parser(own);
+                return std::optional<SheetCells>(parser.read(xml));
+            }
         }
-        finishXml(xml, device, QStringLiteral("styles.xml"));
-    }
-    QIODevice *device = zip.openEntry(QStringLiteral("content.xml"));
-    if (!device)
-        throw BrokenSheet(zip.errorString());
-    QXmlStreamReader xml(device);
-    bool inBody = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (is(xml, officeNs, QLatin1String("body")))
-            inBody = true;
-        if (!inBody) {
-            styles.readDeclarations(xml);
-        } else if (is(xml, tableNs, QLatin1String("table")) && xml.isStartElement()) {
-            TableParser parser(styles);
-            SheetCells sheet = parser.read(xml);
-            finishXml(xml, device, QStringLiteral("content.xml"));
-            return sheet;
-        }
-    }
-    finishXml(xml, device, QStringLiteral("content.xml"));
-    throw BrokenSheet(QStringLiteral("content.xml holds no table"));
+        return std::optional<SheetCells>();
+    });
+    if (!sheet)
+        throw BrokenSheet(QStringLiteral("content.xml holds no table"));
+    return std::move(*sheet);
 }

@@ -2,7 +2,7 @@
 #include "tablefiles/CellFormat.h"
 #include "tablefiles/SheetBuilder.h"
 #include "tablefiles/SheetFileReader.h"
-#include "tablefiles/ZipPackage.h"
+#include "tablefiles/SheetPart.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -32,23 +32,6 @@ QString resolvePart(const QString &fromPart, const QString &target)
         }
     }
     return path.join(QLatin1Char('/'));
-}
-
-void finishXml(QXmlStreamReader &xml, QIODevice *device, const QString &part)
-{
-    if (!xml.hasError())
-        return;
-    const QString deviceError = device ? device->errorString() : QString();
-    throw BrokenSheet(QStringLiteral("%1: %2").arg(part, deviceError.isEmpty() || deviceError == QLatin1String("Unknown error")
-                                                              ? xml.errorString() : deviceError));
-}
-
-QIODevice *openPart(ZipPackage &zip, const QString &part)
-{
-    QIODevice *device = zip.openEntry(part);
-    if (!device)
-        throw BrokenSheet(zip.errorString());
-    return device;
 }
 
 // The relationships of a part, by id; none when the part has no relationships file.
@@ -88,11 +71,11 @@ QString partOfType(const QHash<QString, Relationship> &rels, QLatin1String typeE
 }
 
 // The text of an <si> or <is>: its own <t> and those of its runs, without phonetic guides.
-QString richText(QXmlStreamReader &xml)
+template <typename Xml>
+QString richText(Xml &xml)
 {
     QString text;
-    const QStringView end = xml.name();
-    const QString endName = end.toString();
+    const QString endName = xml.name().toString();
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == endName)
@@ -116,19 +99,18 @@ bool hasEscape(const QString &text)
 
 QStringList sharedStrings(ZipPackage &zip, const QString &part)
 {
-    QStringList strings;
-    QIODevice *device = openPart(zip, part);
-    QXmlStreamReader xml(device);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-            strings.append(richText(xml));
-            if (hasEscape(strings.constLast()))
-                throw NeedsOffice(QStringLiteral("a text holds an escaped character"));
+    return readPart(zip, part, [](auto &xml) {
+        QStringList strings;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                strings.append(richText(xml));
+                if (hasEscape(strings.constLast()))
+                    throw NeedsOffice(QStringLiteral("a text holds an escaped character"));
+            }
         }
-    }
-    finishXml(xml, device, part);
-    return strings;
+        return strings;
+    });
 }
 
 // The number format of each cell style (index s of a cell).
@@ -185,9 +167,9 @@ public:
     SheetParser(const QStringList *strings, const QList<CellFormat> &formats, bool date1904)
         : m_strings(strings), m_formats(formats), m_date1904(date1904) {}
 
-    SheetCells read(QIODevice *device, const QString &part)
+    template <typename Xml>
+    SheetCells read(Xml &xml, const QString &part)
     {
-        QXmlStreamReader xml(device);
         qint64 row = 0;
         qint64 column = 0;
         while (!xml.atEnd()) {
@@ -195,14 +177,15 @@ public:
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == QLatin1String("row")) {
-                const QStringView r = xml.attributes().value(QLatin1String("r"));
+                const auto attributes = xml.attributes();
+                const QStringView r = attributes.value(QLatin1String("r"));
                 bool ok = true;
                 row = r.isEmpty() ? row + 1 : r.toLongLong(&ok);
                 if (!ok || row < 1)
                     throw BrokenSheet(QStringLiteral("%1: a row numbered \"%2\"").arg(part, r.toString()));
                 column = 0;
             } else if (xml.name() == QLatin1String("c")) {
-                const QXmlStreamAttributes a = xml.attributes();
+                const auto a = xml.attributes();
                 const QStringView ref = a.value(QLatin1String("r"));
                 if (ref.isEmpty()) {
                     ++column;
@@ -219,7 +202,6 @@ public:
                 row = 0;
             }
         }
-        finishXml(xml, device, part);
         return m_sheet.finish();
     }
 
@@ -236,7 +218,8 @@ private:
 
     // Reads the cell's children; the text the office shows for it.
     // `type` stays valid: it lies in the caller's copy of the cell's attributes.
-    QString cellText(QXmlStreamReader &xml, QStringView type, int style)
+    template <typename Xml>
+    QString cellText(Xml &xml, QStringView type, int style)
     {
         QString value;
         QString inline_;
@@ -355,6 +338,8 @@ SheetCells ReadXlsxSheet(ZipPackage &zip)
     if (!stylesPart.isEmpty() && zip.contains(stylesPart))
         formats = cellFormats(zip, stylesPart);
 
-    SheetParser parser(strings ? &*strings : nullptr, formats, date1904);
-    return parser.read(openPart(zip, sheet.target), sheet.target);
+    return readPart(zip, sheet.target, [&](auto &xml) {
+        SheetParser parser(strings ? &*strings : nullptr, formats, date1904);
+        return parser.read(xml, sheet.target);
+    });
 }

@@ -1,6 +1,11 @@
 #include "tablefiles/ZipPackage.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
 
 #include <minizip/unzip.h>
 
@@ -69,6 +74,7 @@ public:
             unzCloseCurrentFile(m_zip);
     }
     bool isSequential() const override { return true; }
+    qint64 claimed() const { return m_size; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -108,6 +114,85 @@ private:
     qint64 m_read = 0;
     bool m_done = false;
     bool m_failed = false;
+};
+
+class ZipPackage::BackgroundInflater : public InflatingEntry
+{
+public:
+    BackgroundInflater(EntryDevice *device, std::unique_ptr<char[]> data) : m_device(device)
+    {
+        m_data = std::move(data);
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+    }
+    ~BackgroundInflater() override
+    {
+        m_stop.store(true);
+        m_thread->wait();
+    }
+
+    qint64 waitBeyond(qint64 have) override
+    {
+        const qint64 in = m_in.load(std::memory_order_acquire);
+        if (in > have)
+            return in;
+        QMutexLocker lock(&m_mutex);
+        while (m_in.load(std::memory_order_acquire) <= have && !m_ended)
+            m_more.wait(&m_mutex);
+        return m_in.load(std::memory_order_acquire);
+    }
+    bool failed() override
+    {
+        QMutexLocker lock(&m_mutex);
+        return !m_error.isEmpty();
+    }
+    QString errorString() override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_error;
+    }
+
+private:
+    void run()
+    {
+        // Steps small enough that the reader starts early, large enough that waking it costs nothing.
+        constexpr qint64 step = 256 << 10;
+        const qint64 size = m_device->claimed();
+        qint64 in = 0;
+        QString error;
+        while (!m_stop.load()) {
+            // One byte more than claimed is asked for, so that an entry longer than it says fails.
+            const qint64 n = m_device->read(m_data.get() + in, qMin(step, size - in + 1));
+            if (n < 0) {
+                error = m_device->errorString();
+                break;
+            }
+            if (n == 0)
+                break;
+            in += n;
+            if (in > size) {
+                error = QStringLiteral("an entry gave more bytes than it claimed (%1)").arg(size);
+                in = size;
+                break;
+            }
+            m_in.store(in, std::memory_order_release);
+            QMutexLocker lock(&m_mutex);
+            m_more.wakeAll();
+        }
+        QMutexLocker lock(&m_mutex);
+        m_error = error;
+        m_ended = true;
+        m_more.wakeAll();
+    }
+
+    EntryDevice *m_device;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<qint64> m_in{0};
+    std::atomic<bool> m_stop{false};
+    QMutex m_mutex;
+    QWaitCondition m_more;
+    bool m_ended = false;
+    QString m_error;
 };
 
 ZipPackage::ZipPackage() = default;
@@ -168,6 +253,19 @@ QIODevice *ZipPackage::openEntry(const QString &entry)
     }
     m_entry = std::make_unique<EntryDevice>(m_zip, qint64(info.uncompressed_size));
     return m_entry.get();
+}
+
+std::unique_ptr<InflatingEntry> ZipPackage::inflateEntry(const QString &entry)
+{
+    if (!openEntry(entry))
+        return nullptr;
+    // One byte beyond the claim: the inflating finds an entry that is longer than it says.
+    std::unique_ptr<char[]> data(new (std::nothrow) char[size_t(m_entry->claimed()) + 1]);
+    if (!data) {
+        m_error = QStringLiteral("%1 does not fit in memory").arg(entry);
+        return nullptr;
+    }
+    return std::make_unique<BackgroundInflater>(m_entry.get(), std::move(data));
 }
 
 QByteArray ZipPackage::readEntry(const QString &entry, qint64 maxBytes)

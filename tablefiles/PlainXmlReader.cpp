@@ -1,0 +1,556 @@
+#include "tablefiles/PlainXmlReader.h"
+
+#include <cstring>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// What XML allows as a character.
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+QLatin1String view(const char *data, qint64 from, qint64 to)
+{
+    return QLatin1String(data + from, qsizetype(to - from));
+}
+
+}
+
+QStringView PlainXmlAttributes::value(QLatin1String qualifiedName) const
+{
+    static const char16_t empty[1] = {0};
+    for (const Entry &e : m_entries)
+        if (e.qualifiedName == qualifiedName)
+            return e.size ? QStringView(m_values).mid(e.at, e.size) : QStringView(empty, qsizetype(0));
+    return {};
+}
+
+QStringView PlainXmlAttributes::value(const QString &namespaceUri, QLatin1String name) const
+{
+    static const char16_t empty[1] = {0};
+    for (const Entry &e : m_entries)
+        if (e.name == name && *e.namespaceUri == namespaceUri)
+            return e.size ? QStringView(m_values).mid(e.at, e.size) : QStringView(empty, qsizetype(0));
+    return {};
+}
+
+PlainXmlReader::PlainXmlReader(const char *data, qint64 size, WaitBeyond waitBeyond)
+    : m_data(data), m_size(size), m_waitBeyond(std::move(waitBeyond))
+{
+    m_noUri = intern(QString());
+    m_xmlUri = intern(QStringLiteral("http://www.w3.org/XML/1998/namespace"));
+    m_namespaceUri = m_noUri;
+}
+
+void PlainXmlReader::decline()
+{
+    throw Declined{};
+}
+
+bool PlainXmlReader::more()
+{
+    if (m_ended || !m_waitBeyond) {
+        m_ended = true;
+        return false;
+    }
+    const qint64 now = m_waitBeyond(m_size);
+    if (now <= m_size) {
+        m_ended = true;
+        return false;
+    }
+    m_size = now;
+    return true;
+}
+
+char PlainXmlReader::waitFor(qint64 i)
+{
+    while (i >= m_size)
+        if (!more())
+            decline();
+    return m_data[i];
+}
+
+void PlainXmlReader::skipSpace()
+{
+    while (isSpace(at(m_pos)))
+        ++m_pos;
+}
+
+const QString *PlainXmlReader::intern(const QString &uri)
+{
+    for (const QString &known : m_uris)
+        if (known == uri)
+            return &known;
+    m_uris.push_back(uri);
+    return &m_uris.back();
+}
+
+const QString *PlainXmlReader::resolve(QLatin1String prefix)
+{
+    // Documents declare their namespaces once, at the top: the few prefixes in use are kept.
+    if (m_resolvedFor != m_bindings.size()) {
+        m_resolved.clear();
+        m_resolvedFor = m_bindings.size();
+    }
+    for (const Binding &b : m_resolved)
+        if (b.prefix == prefix)
+            return b.uri;
+    const QString *uri = nullptr;
+    for (auto b = m_bindings.rbegin(); b != m_bindings.rend() && !uri; ++b)
+        if (b->prefix == prefix)
+            uri = b->uri;
+    if (!uri && !prefix.isEmpty())
+        decline();
+    m_resolved.push_back({prefix, uri ? uri : m_noUri});
+    return m_resolved.back().uri;
+}
+
+QLatin1String PlainXmlReader::readName()
+{
+    // ASCII names, with at most one colon between two non-empty parts.
+    const qint64 from = m_pos;
+    if (!isNameStart(at(m_pos)))
+        decline();
+    bool colon = false;
+    for (++m_pos;; ++m_pos) {
+        const char c = at(m_pos);
+        if (isNameChar(c))
+            continue;
+        if (c != ':')
+            break;
+        if (colon || !isNameStart(at(m_pos + 1)))
+            decline();
+        colon = true;
+    }
+    return view(m_data, from, m_pos);
+}
+
+void PlainXmlReader::readProlog()
+{
+    // A UTF-8 byte order mark, then an XML declaration that names no other encoding.
+    if (at(0) == '\xEF') {
+        if (at(1) != '\xBB' || at(2) != '\xBF')
+            decline();
+        m_pos = 3;
+    }
+    static const char declaration[] = "<?xml";
+    bool hasDeclaration = true;
+    for (int i = 0; i < 5; ++i)
+        hasDeclaration = hasDeclaration && at(m_pos + i) == declaration[i];
+    if (hasDeclaration && isSpace(at(m_pos + 5))) {
+        m_pos += 5;
+        // version="1.0" [encoding="UTF-8"] [standalone="yes"|"no"], in that order.
+        static const char *const names[] = {"version", "encoding", "standalone"};
+        int next = 0;
+        bool sawVersion = false;
+        for (;;) {
+            const bool space = isSpace(at(m_pos));
+            skipSpace();
+            if (at(m_pos) == '?') {
+                if (at(m_pos + 1) != '>' || next == 0)
+                    decline();
+                m_pos += 2;
+                break;
+            }
+            if (!space)
+                decline();
+            const QLatin1String name = readName();
+            while (next < 3 && name != QLatin1String(names[next]))
+                ++next;
+            if (next == 3)
+                decline();
+            skipSpace();
+            if (at(m_pos) != '=')
+                decline();
+            ++m_pos;
+            skipSpace();
+            const char quote = at(m_pos);
+            if (quote != '"' && quote != '\'')
+                decline();
+            const qint64 from = ++m_pos;
+            while (at(m_pos) != quote)
+                ++m_pos;
+            const QLatin1String value = view(m_data, from, m_pos++);
+            const bool fits = next == 0   ? value == QLatin1String("1.0")
+                              : next == 1 ? value.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0
+                                          : value == QLatin1String("yes") || value == QLatin1String("no");
+            // The version comes first.
+            if (!fits || (next > 0 && !sawVersion))
+                decline();
+            sawVersion = true;
+            ++next;
+        }
+    } else if (at(m_pos) != '<') {
+        // Anything else first (white space, another encoding's bytes) is the other reader's.
+        decline();
+    }
+    skipSpace();
+    if (at(m_pos) != '<' || !isNameStart(at(m_pos + 1)))
+        decline();
+}
+
+QXmlStreamReader::TokenType PlainXmlReader::readNext()
+{
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_popAfterEnd = true;
+        return m_token = QXmlStreamReader::EndElement;
+    }
+    if (m_popAfterEnd) {
+        m_popAfterEnd = false;
+        m_bindings.resize(m_elements.back().bindings);
+        m_elements.pop_back();
+        m_rootClosed = m_elements.empty();
+    }
+    if (m_token == QXmlStreamReader::EndDocument)
+        return m_token;
+    if (!m_prologDone) {
+        readProlog();
+        m_prologDone = true;
+        readStartTag();
+        return m_token;
+    }
+    if (m_rootClosed) {
+        finishDocument();
+        return m_token;
+    }
+    if (at(m_pos) != '<') {
+        readCharacters();
+        return m_token;
+    }
+    const char next = at(m_pos + 1);
+    if (next == '/')
+        readEndTag();
+    else if (isNameStart(next))
+        readStartTag();
+    else
+        decline();   // comments, CDATA, processing instructions, declarations
+    return m_token;
+}
+
+void PlainXmlReader::readStartTag()
+{
+    ++m_pos;
+    const QLatin1String qualifiedName = readName();
+    const size_t bindingsBefore = m_bindings.size();
+    m_attributes.clear();
+    bool empty = false;
+    for (;;) {
+        const bool space = isSpace(at(m_pos));
+        skipSpace();
+        const char c = at(m_pos);
+        if (c == '>') {
+            ++m_pos;
+            break;
+        }
+        if (c == '/') {
+            if (at(m_pos + 1) != '>')
+                decline();
+            m_pos += 2;
+            empty = true;
+            break;
+        }
+        if (!space)
+            decline();
+        const QLatin1String attribute = readName();
+        skipSpace();
+        if (at(m_pos) != '=')
+            decline();
+        ++m_pos;
+        skipSpace();
+        const char quote = at(m_pos);
+        if (quote != '"' && quote != '\'')
+            decline();
+        const qint64 from = ++m_pos;
+        for (;;) {
+            const void *end = std::memchr(m_data + m_pos, quote, size_t(m_size - m_pos));
+            if (end) {
+                m_pos = static_cast<const char *>(end) - m_data;
+                break;
+            }
+            m_pos = m_size;
+            if (!more())
+                decline();
+        }
+        if (std::memchr(m_data + from, '<', size_t(m_pos - from)))
+            decline();
+        const qint64 to = m_pos++;
+        const qsizetype colon = attribute.indexOf(QLatin1Char(':'));
+        const QLatin1String prefix = colon < 0 ? QLatin1String() : attribute.left(colon);
+        const QLatin1String name = colon < 0 ? attribute : attribute.mid(colon + 1);
+        if (attribute == QLatin1String("xmlns") || prefix == QLatin1String("xmlns")) {
+            const QLatin1String declared = colon < 0 ? QLatin1String() : name;
+            QString uri;
+            decode(uri, from, to, true);
+            if (declared == QLatin1String("xml") || declared == QLatin1String("xmlns") || (!declared.isEmpty() && uri.isEmpty()))
+                decline();
+            for (size_t b = bindingsBefore; b < m_bindings.size(); ++b)
+                if (m_bindings[b].prefix == declared)
+                    decline();
+            m_bindings.push_back({declared, intern(uri)});
+        } else {
+            m_attributes.push_back({attribute, prefix, name, from, to - from, nullptr});
+        }
+    }
+    const qsizetype colon = qualifiedName.indexOf(QLatin1Char(':'));
+    const QLatin1String prefix = colon < 0 ? QLatin1String() : qualifiedName.left(colon);
+    const QString *uri = prefix == QLatin1String("xml") || prefix == QLatin1String("xmlns") ? (decline(), nullptr) : resolve(prefix);
+    for (size_t i = 0; i < m_attributes.size(); ++i) {
+        RawAttribute &a = m_attributes[i];
+        a.namespaceUri = a.prefix.isEmpty() ? m_noUri : a.prefix == QLatin1String("xml") ? m_xmlUri : resolve(a.prefix);
+        for (size_t j = 0; j < i; ++j) {
+            const RawAttribute &b = m_attributes[j];
+            if (a.qualifiedName == b.qualifiedName || (a.name == b.name && a.namespaceUri == b.namespaceUri))
+                decline();
+        }
+    }
+    m_elements.push_back({qualifiedName, colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1), uri, bindingsBefore});
+    m_qualifiedName = qualifiedName;
+    m_name = m_elements.back().name;
+    m_namespaceUri = uri;
+    m_pendingEnd = empty;
+    m_token = QXmlStreamReader::StartElement;
+}
+
+void PlainXmlReader::readEndTag()
+{
+    m_pos += 2;
+    const QLatin1String qualifiedName = readName();
+    skipSpace();
+    if (at(m_pos) != '>' || m_elements.empty() || m_elements.back().qualifiedName != qualifiedName)
+        decline();
+    ++m_pos;
+    const Element &e = m_elements.back();
+    m_qualifiedName = e.qualifiedName;
+    m_name = e.name;
+    m_namespaceUri = e.namespaceUri;
+    m_popAfterEnd = true;
+    m_token = QXmlStreamReader::EndElement;
+}
+
+void PlainXmlReader::readCharacters()
+{
+    const qint64 from = m_pos;
+    for (;;) {
+        const void *lt = std::memchr(m_data + m_pos, '<', size_t(m_size - m_pos));
+        if (lt) {
+            m_pos = static_cast<const char *>(lt) - m_data;
+            break;
+        }
+        m_pos = m_size;
+        if (!more())
+            decline();
+    }
+    m_text.resize(0);
+    decode(m_text, from, m_pos, false);
+    m_token = QXmlStreamReader::Characters;
+}
+
+void PlainXmlReader::finishDocument()
+{
+    // Only white space may follow the document's element.
+    for (;;) {
+        while (m_pos < m_size && isSpace(m_data[m_pos]))
+            ++m_pos;
+        if (m_pos < m_size)
+            decline();
+        if (!more())
+            break;
+    }
+    m_qualifiedName = m_name = QLatin1String();
+    m_namespaceUri = m_noUri;
+    m_token = QXmlStreamReader::EndDocument;
+}
+
+void PlainXmlReader::decode(QString &out, qint64 from, qint64 to, bool attribute)
+{
+    const qsizetype start = out.size();
+    // A UTF-16 text is never longer than its UTF-8.
+    out.resize(start + qsizetype(to - from));
+    char16_t *w = reinterpret_cast<char16_t *>(out.data()) + start;
+    const auto put = [&w](char32_t c) {
+        if (c < 0x10000) {
+            *w++ = char16_t(c);
+        } else {
+            *w++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            *w++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    };
+    const auto byte = [this](qint64 i) { return static_cast<unsigned char>(m_data[i]); };
+    for (qint64 i = from; i < to;) {
+        const unsigned char c = byte(i);
+        if (c >= 0x20 && c < 0x80 && c != '&' && c != ']') {
+            *w++ = c;
+            ++i;
+        } else if (c >= 0x80) {
+            // UTF-8 as XML takes it: no overlong forms, no surrogates, nothing past U+10FFFF.
+            int length = 0;
+            char32_t code = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2;
+                code = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                code = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                code = c & 0x07;
+            } else {
+                decline();
+            }
+            if (to - i < length)
+                decline();
+            for (int k = 1; k < length; ++k) {
+                const unsigned char next = byte(i + k);
+                if ((next & 0xC0) != 0x80)
+                    decline();
+                code = (code << 6) | (next & 0x3F);
+            }
+            if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || !isXmlChar(code))
+                decline();
+            put(code);
+            i += length;
+        } else if (c == '&') {
+            const qint64 from = i + 1;
+            qint64 end = from;
+            while (end < to && m_data[end] != ';' && end - from < 12)
+                ++end;
+            if (end >= to || m_data[end] != ';')
+                decline();
+            const QLatin1String ref = view(m_data, from, end);
+            char32_t code = 0;
+            if (ref == QLatin1String("amp")) {
+                code = '&';
+            } else if (ref == QLatin1String("lt")) {
+                code = '<';
+            } else if (ref == QLatin1String("gt")) {
+                code = '>';
+            } else if (ref == QLatin1String("quot")) {
+                code = '"';
+            } else if (ref == QLatin1String("apos")) {
+                code = '\'';
+            } else if (ref.size() >= 2 && ref.at(0) == QLatin1Char('#')) {
+                const bool hex = ref.at(1) == QLatin1Char('x');
+                const QLatin1String digits = ref.mid(hex ? 2 : 1);
+                if (digits.isEmpty())
+                    decline();
+                for (const char ch : digits) {
+                    int v = -1;
+                    if (ch >= '0' && ch <= '9')
+                        v = ch - '0';
+                    else if (hex && ch >= 'a' && ch <= 'f')
+                        v = ch - 'a' + 10;
+                    else if (hex && ch >= 'A' && ch <= 'F')
+                        v = ch - 'A' + 10;
+                    if (v < 0 || code > 0x10FFFF)
+                        decline();
+                    code = code * (hex ? 16 : 10) + char32_t(v);
+                }
+                if (!isXmlChar(code))
+                    decline();
+            } else {
+                decline();
+            }
+            put(code);
+            i = end + 1;
+        } else if (c == ']') {
+            if (!attribute && to - i >= 3 && m_data[i + 1] == ']' && m_data[i + 2] == '>')
+                decline();
+            *w++ = c;
+            ++i;
+        } else if (c == '\t' || c == '\n') {
+            *w++ = attribute ? u' ' : char16_t(c);
+            ++i;
+        } else if (c == '\r') {
+            *w++ = attribute ? u' ' : u'\n';
+            i += i + 1 < to && m_data[i + 1] == '\n' ? 2 : 1;
+        } else {
+            decline();
+        }
+    }
+    out.resize(w - reinterpret_cast<const char16_t *>(out.constData()));
+}
+
+PlainXmlAttributes PlainXmlReader::attributes()
+{
+    PlainXmlAttributes result;
+    if (m_token != QXmlStreamReader::StartElement)
+        return result;
+    // Most elements' attributes are let go before the next element's are asked for: their
+    // buffer is then written again instead of a new one taken.
+    QString fresh;
+    QString *values = &fresh;
+    for (QString &spare : m_values) {
+        if (spare.isNull() || spare.isDetached()) {
+            values = &spare;
+            break;
+        }
+    }
+    values->resize(0);
+    for (const RawAttribute &a : m_attributes) {
+        const qsizetype at = values->size();
+        decode(*values, a.value, a.value + a.size, true);
+        result.m_entries.append({a.qualifiedName, a.name, a.namespaceUri, at, values->size() - at});
+    }
+    result.m_values = *values;
+    return result;
+}
+
+QString PlainXmlReader::readElementText(QXmlStreamReader::ReadElementTextBehaviour behaviour)
+{
+    if (!isStartElement())
+        return {};
+    QString result;
+    for (;;) {
+        switch (readNext()) {
+        case QXmlStreamReader::Characters:
+            result += m_text;
+            break;
+        case QXmlStreamReader::EndElement:
+            return result;
+        case QXmlStreamReader::StartElement:
+            if (behaviour == QXmlStreamReader::SkipChildElements) {
+                skipCurrentElement();
+                break;
+            }
+            if (behaviour == QXmlStreamReader::IncludeChildElements) {
+                result += readElementText(behaviour);
+                break;
+            }
+            decline();   // the other reader's error
+        default:
+            decline();
+        }
+    }
+}
+
+void PlainXmlReader::skipCurrentElement()
+{
+    int depth = 1;
+    while (depth) {
+        readNext();
+        if (isEndElement())
+            --depth;
+        else if (isStartElement())
+            ++depth;
+        else if (atEnd())
+            decline();
+    }
+}
