@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs one fuzz target for a while: scripts/fuzz.sh TARGET SECONDS
-# TARGET: ini tablefiles password stationconfig automation answertree documentfilter onecrecords spreadsheet sheetfile
+# TARGET: ini tablefiles password stationconfig automation answertree documentfilter onecrecords spreadsheet sheetfile plainxml
 # Builds build-fuzz (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) when
 # needed, starts from the target's seeds, and leaves crashing inputs in build-fuzz/fuzz-crashes.
 # TAMBLIN_FUZZ_RUNS=N stops it after N executions instead (whichever comes first).

@@ -51,6 +51,12 @@ QStringView PlainXmlAttributes::value(const QString &namespaceUri, QLatin1String
     return {};
 }
 
+PlainXmlAttributes::Attribute PlainXmlAttributes::at(qsizetype i) const
+{
+    const Entry &e = m_entries.at(i);
+    return {e.qualifiedName, e.name, *e.namespaceUri, value(e.qualifiedName)};
+}
+
 PlainXmlReader::PlainXmlReader(const char *data, qint64 size, WaitBeyond waitBeyond)
     : m_data(data), m_size(size), m_waitBeyond(std::move(waitBeyond))
 {
@@ -122,23 +128,25 @@ const QString *PlainXmlReader::resolve(QLatin1String prefix)
     return m_resolved.back().uri;
 }
 
-QLatin1String PlainXmlReader::readName()
+QLatin1String PlainXmlReader::readName(qsizetype *colon)
 {
     // ASCII names, with at most one colon between two non-empty parts.
     const qint64 from = m_pos;
     if (!isNameStart(at(m_pos)))
         decline();
-    bool colon = false;
+    qsizetype at_ = -1;
     for (++m_pos;; ++m_pos) {
         const char c = at(m_pos);
         if (isNameChar(c))
             continue;
         if (c != ':')
             break;
-        if (colon || !isNameStart(at(m_pos + 1)))
+        if (at_ >= 0 || !isNameStart(at(m_pos + 1)))
             decline();
-        colon = true;
+        at_ = qsizetype(m_pos - from);
     }
+    if (colon)
+        *colon = at_;
     return view(m_data, from, m_pos);
 }
 
@@ -248,7 +256,8 @@ QXmlStreamReader::TokenType PlainXmlReader::readNext()
 void PlainXmlReader::readStartTag()
 {
     ++m_pos;
-    const QLatin1String qualifiedName = readName();
+    qsizetype colon = -1;
+    const QLatin1String qualifiedName = readName(&colon);
     const size_t bindingsBefore = m_bindings.size();
     m_attributes.clear();
     bool empty = false;
@@ -269,7 +278,8 @@ void PlainXmlReader::readStartTag()
         }
         if (!space)
             decline();
-        const QLatin1String attribute = readName();
+        qsizetype attributeColon = -1;
+        const QLatin1String attribute = readName(&attributeColon);
         skipSpace();
         if (at(m_pos) != '=')
             decline();
@@ -292,11 +302,10 @@ void PlainXmlReader::readStartTag()
         if (std::memchr(m_data + from, '<', size_t(m_pos - from)))
             decline();
         const qint64 to = m_pos++;
-        const qsizetype colon = attribute.indexOf(QLatin1Char(':'));
-        const QLatin1String prefix = colon < 0 ? QLatin1String() : attribute.left(colon);
-        const QLatin1String name = colon < 0 ? attribute : attribute.mid(colon + 1);
+        const QLatin1String prefix = attributeColon < 0 ? QLatin1String() : attribute.left(attributeColon);
+        const QLatin1String name = attributeColon < 0 ? attribute : attribute.mid(attributeColon + 1);
         if (attribute == QLatin1String("xmlns") || prefix == QLatin1String("xmlns")) {
-            const QLatin1String declared = colon < 0 ? QLatin1String() : name;
+            const QLatin1String declared = attributeColon < 0 ? QLatin1String() : name;
             QString uri;
             decode(uri, from, to, true);
             if (declared == QLatin1String("xml") || declared == QLatin1String("xmlns") || (!declared.isEmpty() && uri.isEmpty()))
@@ -309,7 +318,6 @@ void PlainXmlReader::readStartTag()
             m_attributes.push_back({attribute, prefix, name, from, to - from, nullptr});
         }
     }
-    const qsizetype colon = qualifiedName.indexOf(QLatin1Char(':'));
     const QLatin1String prefix = colon < 0 ? QLatin1String() : qualifiedName.left(colon);
     const QString *uri = prefix == QLatin1String("xml") || prefix == QLatin1String("xmlns") ? (decline(), nullptr) : resolve(prefix);
     for (size_t i = 0; i < m_attributes.size(); ++i) {
@@ -539,6 +547,34 @@ QString PlainXmlReader::readElementText(QXmlStreamReader::ReadElementTextBehavio
             decline();
         }
     }
+}
+
+void PlainXmlReader::readElementText(QString &into)
+{
+    into.resize(0);
+    if (!isStartElement())
+        return;
+    for (;;) {
+        switch (readNext()) {
+        case QXmlStreamReader::Characters:
+            into.append(m_text.constData(), m_text.size());
+            break;
+        case QXmlStreamReader::EndElement:
+            return;
+        default:
+            decline();
+        }
+    }
+}
+
+void ReadElementText(QXmlStreamReader &xml, QString &into)
+{
+    into = xml.readElementText();
+}
+
+void ReadElementText(PlainXmlReader &xml, QString &into)
+{
+    xml.readElementText(into);
 }
 
 void PlainXmlReader::skipCurrentElement()

@@ -11,6 +11,10 @@
 
 class PlainXmlReader;
 
+// The element's text into `into`, with either reader.
+void ReadElementText(QXmlStreamReader &xml, QString &into);
+void ReadElementText(PlainXmlReader &xml, QString &into);
+
 // The attributes of one start tag, kept after the reader moves on (as QXmlStreamAttributes).
 class PlainXmlAttributes
 {
@@ -19,8 +23,23 @@ public:
     QStringView value(QLatin1String qualifiedName) const;
     QStringView value(const QString &namespaceUri, QLatin1String name) const;
 
+    // In the document's order, for whoever lists them all.
+    struct Attribute
+    {
+        QLatin1String qualifiedName;
+        QLatin1String name;
+        QStringView namespaceUri;
+        QStringView value;
+    };
+    qsizetype size() const { return m_entries.size(); }
+    Attribute at(qsizetype i) const;
+
 private:
     friend class PlainXmlReader;
+
+// The element's text into `into`, with either reader.
+void ReadElementText(QXmlStreamReader &xml, QString &into);
+void ReadElementText(PlainXmlReader &xml, QString &into);
     struct Entry
     {
         QLatin1String qualifiedName;
@@ -64,6 +83,8 @@ public:
     QStringView text() const { return m_text; }
     PlainXmlAttributes attributes();
     QString readElementText(QXmlStreamReader::ReadElementTextBehaviour behaviour = QXmlStreamReader::ErrorOnUnexpectedElement);
+    // readElementText() into a text the caller keeps (so its room is reused).
+    void readElementText(QString &into);
     void skipCurrentElement();
     // Errors are never kept: they throw Declined.
     bool hasError() const { return false; }
@@ -98,7 +119,8 @@ private:
     bool more();
     void skipSpace();
     void readProlog();
-    QLatin1String readName();
+    // The name at m_pos, and where its colon is (-1 for none).
+    QLatin1String readName(qsizetype *colon = nullptr);
     void readStartTag();
     void readEndTag();
     void readCharacters();

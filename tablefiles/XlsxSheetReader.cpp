@@ -6,7 +6,13 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QThread>
 #include <QXmlStreamReader>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -113,6 +119,44 @@ QStringList sharedStrings(ZipPackage &zip, const QString &part)
     });
 }
 
+// The shared strings, read by a thread of their own from a second opening of the file while
+// the sheet is read: the two halves of a large workbook take about the same time.
+class StringsReader
+{
+public:
+    StringsReader(const QString &fileName, const QString &part)
+        : m_thread(QThread::create([this, fileName, part] {
+              try {
+                  ZipPackage zip;
+                  if (!zip.open(fileName))
+                      throw BrokenSheet(zip.errorString());
+                  m_strings = sharedStrings(zip, part);
+              } catch (...) {
+                  m_error = std::current_exception();
+              }
+          }))
+    {
+        m_thread->start();
+    }
+    ~StringsReader() { m_thread->wait(); }
+    StringsReader(const StringsReader &) = delete;
+    StringsReader &operator=(const StringsReader &) = delete;
+
+    // Waits for them; throws what reading them threw.
+    const QStringList &result()
+    {
+        m_thread->wait();
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return m_strings;
+    }
+
+private:
+    QStringList m_strings;
+    std::exception_ptr m_error;
+    std::unique_ptr<QThread> m_thread;
+};
+
 // The number format of each cell style (index s of a cell).
 QList<CellFormat> cellFormats(ZipPackage &zip, const QString &part)
 {
@@ -164,11 +208,11 @@ bool parseReference(QStringView ref, qint64 &row, qint64 &column)
 class SheetParser
 {
 public:
-    SheetParser(const QStringList *strings, const QList<CellFormat> &formats, bool date1904)
-        : m_strings(strings), m_formats(formats), m_date1904(date1904) {}
+    SheetParser(const QList<CellFormat> &formats, bool date1904) : m_formats(formats), m_date1904(date1904) {}
 
+    // Reads the cells; shared strings are put in by finish().
     template <typename Xml>
-    SheetCells read(Xml &xml, const QString &part)
+    void read(Xml &xml, const QString &part)
     {
         qint64 row = 0;
         qint64 column = 0;
@@ -197,10 +241,23 @@ public:
                 }
                 const QStringView type = a.value(QLatin1String("t"));
                 const int style = a.value(QLatin1String("s")).toInt();
-                m_sheet.put(qMax<qint64>(row, 1), column, cellText(xml, type, style));
+                row = qMax<qint64>(row, 1);
+                m_sheet.put(row, column, cellText(xml, type, style, row, column));
             } else if (xml.name() == QLatin1String("sheetData")) {
                 row = 0;
             }
+        }
+    }
+
+    // The sheet, its shared strings put in; strings is null when the workbook has none.
+    SheetCells finish(const QStringList *strings)
+    {
+        for (const StringCell &cell : m_stringCells) {
+            if (!strings)
+                throw BrokenSheet(QStringLiteral("the workbook's shared strings (sharedStrings.xml) are missing"));
+            if (cell.index >= strings->size())
+                throw BrokenSheet(QStringLiteral("a cell names the shared string \"%1\", which the workbook does not have").arg(cell.index));
+            m_sheet.put(cell.row, cell.column, strings->at(cell.index));
         }
         return m_sheet.finish();
     }
@@ -219,9 +276,10 @@ private:
     // Reads the cell's children; the text the office shows for it.
     // `type` stays valid: it lies in the caller's copy of the cell's attributes.
     template <typename Xml>
-    QString cellText(Xml &xml, QStringView type, int style)
+    QString cellText(Xml &xml, QStringView type, int style, qint64 row, qint64 column)
     {
-        QString value;
+        QString &value = m_value;
+        value.resize(0);
         QString inline_;
         bool hasInline = false;
         while (!xml.atEnd()) {
@@ -231,7 +289,7 @@ private:
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == QLatin1String("v")) {
-                value = xml.readElementText();
+                ReadElementText(xml, value);
             } else if (xml.name() == QLatin1String("is")) {
                 inline_ = richText(xml);
                 hasInline = true;
@@ -247,13 +305,15 @@ private:
             return inline_;
         }
         if (type == QLatin1String("s")) {
-            if (!m_strings)
-                throw BrokenSheet(QStringLiteral("the workbook's shared strings (sharedStrings.xml) are missing"));
             bool ok = false;
             const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= m_strings->size())
+            if (!ok || index < 0)
                 throw BrokenSheet(QStringLiteral("a cell names the shared string \"%1\", which the workbook does not have").arg(value));
-            return m_strings->at(index);
+            // The strings are read meanwhile by another thread: the cell waits for them.
+            if (qint64(m_stringCells.size()) >= SheetLimits::maxCells)
+                throw BrokenSheet(QStringLiteral("the sheet holds more than %1 cells").arg(SheetLimits::maxCells));
+            m_stringCells.push_back({row, column, index});
+            return {};
         }
         if (type == QLatin1String("str")) {
             if (hasEscape(value))
@@ -282,10 +342,17 @@ private:
         return *shown;
     }
 
-    const QStringList *m_strings;
+    struct StringCell
+    {
+        qint64 row;
+        qint64 column;
+        int index;
+    };
     const QList<CellFormat> &m_formats;
     bool m_date1904;
     SheetBuilder m_sheet;
+    std::vector<StringCell> m_stringCells;
+    QString m_value;   // the <v> of the cell at hand
 };
 
 }
@@ -330,16 +397,28 @@ SheetCells ReadXlsxSheet(ZipPackage &zip)
         throw NeedsOffice(QStringLiteral("the first sheet is no worksheet"));
 
     const QString stringsPart = partOfType(rels, QLatin1String("/sharedStrings"));
-    std::optional<QStringList> strings;
+    std::optional<StringsReader> strings;
     if (!stringsPart.isEmpty() && zip.contains(stringsPart))
-        strings = sharedStrings(zip, stringsPart);
+        strings.emplace(zip.fileName(), stringsPart);
     const QString stylesPart = partOfType(rels, QLatin1String("/styles"));
     QList<CellFormat> formats;
     if (!stylesPart.isEmpty() && zip.contains(stylesPart))
         formats = cellFormats(zip, stylesPart);
 
-    return readPart(zip, sheet.target, [&](auto &xml) {
-        SheetParser parser(strings ? &*strings : nullptr, formats, date1904);
-        return parser.read(xml, sheet.target);
-    });
+    std::optional<SheetParser> parsed;
+    std::exception_ptr sheetError;
+    try {
+        parsed.emplace(readPart(zip, sheet.target, [&](auto &xml) {
+            SheetParser parser(formats, date1904);
+            parser.read(xml, sheet.target);
+            return parser;
+        }));
+    } catch (...) {
+        sheetError = std::current_exception();
+    }
+    // What is wrong with the strings is told first, as when they were read first.
+    const QStringList *stringList = strings ? &strings->result() : nullptr;
+    if (sheetError)
+        std::rethrow_exception(sheetError);
+    return parsed->finish(stringList);
 }

@@ -55,6 +55,7 @@ public:
     qint64 unpackedSize();
 
     QString errorString() const { return m_error; }
+    QString fileName() const { return m_fileName; }
 
 private:
     class EntryDevice;

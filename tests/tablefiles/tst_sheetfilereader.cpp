@@ -10,11 +10,13 @@
 #include "support/FakeInteraction.h"
 #include "support/OfficeFixture.h"
 #include "support/RequireService.h"
+#include "support/XmlTrace.h"
 #include "tablefiles/CellFormat.h"
 #include "tablefiles/SheetFileReader.h"
 #include "tablefiles/OfficeConstants.h"
 #include "tablefiles/SpreadsheetImport.h"
 #include "tablefiles/SpreadsheetSession.h"
+#include "tablefiles/ZipPackage.h"
 #include "ui/LanguageTable.h"
 
 #include <QFile>
@@ -458,6 +460,20 @@ private slots:
         const QString difference = differenceOf(*direct, office);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY(office.rows > 5);
+        // The office's own files take the fast way: its XML reader reads every part as Qt does.
+        ZipPackage zip;
+        QVERIFY(zip.open(file));
+        const QStringList parts = format == QLatin1String("ods")
+                                      ? QStringList{QStringLiteral("content.xml"), QStringLiteral("styles.xml")}
+                                      : QStringList{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml"),
+                                                    QStringLiteral("xl/styles.xml")};
+        for (const QString &part : parts) {
+            const QByteArray xml = zip.readEntry(part);
+            QVERIFY2(!xml.isEmpty(), qPrintable(part + QStringLiteral(": ") + zip.errorString()));
+            const std::optional<QStringList> plain = xmltrace::ofPlain(xml);
+            QVERIFY2(plain, qPrintable(part + QStringLiteral(" is declined")));
+            QCOMPARE(*plain, xmltrace::ofQt(xml));
+        }
     }
 
     // Workbooks as Excel writes them (inline strings, built-in formats, cells without names):
