@@ -188,6 +188,19 @@ private:
     unsigned m_nextRecent = 0;
 };
 
+// Line ends, tabs or two spaces in a row, which the office folds.
+bool foldsSpace(QStringView chars)
+{
+    char16_t before = 0;
+    for (const QChar ch : chars) {
+        const char16_t c = ch.unicode();
+        if (c == u'\n' || c == u'\r' || c == u'\t' || (c == u' ' && before == u' '))
+            return true;
+        before = c;
+    }
+    return false;
+}
+
 // The text of one paragraph of a cell: spaces, tabs and line breaks written as elements.
 template <typename Xml>
 QString paragraphText(Xml &xml)
@@ -199,10 +212,13 @@ QString paragraphText(Xml &xml)
         if (xml.isCharacters()) {
             // The office folds white space written as characters; LibreOffice writes it as elements.
             const QStringView chars = xml.text();
-            if (chars.contains(u'\n') || chars.contains(u'\r') || chars.contains(u'\t') || chars.contains(QLatin1String("  "))
-                || (chars.startsWith(u' ') && (text.isEmpty() || text.endsWith(u' '))))
+            if (foldsSpace(chars) || (chars.startsWith(u' ') && (text.isEmpty() || text.endsWith(u' '))))
                 throw NeedsOffice(QStringLiteral("a cell's text has white space the office folds"));
-            text += chars;
+            // Most cells are one run of characters: a text of just that size.
+            if (text.isEmpty())
+                text = chars.toString();
+            else
+                text += chars;
         } else if (xml.isEndElement()) {
             --depth;
         } else if (xml.isStartElement()) {
@@ -326,7 +342,8 @@ private:
         const auto a = xml.attributes();
         const qint64 repeat = repeatOf(a, QLatin1String("number-rows-repeated"));
         const QString rowStyle = a.value(tableNs, QLatin1String("default-cell-style-name")).toString();
-        QList<QPair<qint64, QString>> texts;   // column, text
+        QList<QPair<qint64, QString>> &texts = m_rowTexts;   // column, text
+        texts.clear();
         qint64 column = 1;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -429,6 +446,7 @@ private:
     QList<QPair<qint64, QString>> m_columnStyles;   // up to column: default cell style
     qint64 m_columns = 0;
     qint64 m_row = 1;
+    QList<QPair<qint64, QString>> m_rowTexts;   // of the row at hand, kept for its room
 };
 
 }

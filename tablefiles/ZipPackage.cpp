@@ -119,7 +119,7 @@ private:
 class ZipPackage::BackgroundInflater : public InflatingEntry
 {
 public:
-    BackgroundInflater(EntryDevice *device, std::unique_ptr<char[]> data) : m_device(device)
+    BackgroundInflater(EntryDevice *device, LargeBuffer data) : m_device(device)
     {
         m_data = std::move(data);
         m_thread.reset(QThread::create([this] { run(); }));
@@ -260,7 +260,7 @@ std::unique_ptr<InflatingEntry> ZipPackage::inflateEntry(const QString &entry)
     if (!openEntry(entry))
         return nullptr;
     // One byte beyond the claim: the inflating finds an entry that is longer than it says.
-    std::unique_ptr<char[]> data(new (std::nothrow) char[size_t(m_entry->claimed()) + 1]);
+    LargeBuffer data = allocateLargeBuffer(size_t(m_entry->claimed()) + 1);
     if (!data) {
         m_error = QStringLiteral("%1 does not fit in memory").arg(entry);
         return nullptr;

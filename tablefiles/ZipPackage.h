@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include "platform/base/LargeBuffer.h"
+
 #include <memory>
 
 // One entry inflated into memory by a thread of its own while its reader follows behind: the
@@ -21,7 +23,7 @@ public:
     virtual QString errorString() = 0;
 
 protected:
-    std::unique_ptr<char[]> m_data;
+    LargeBuffer m_data;
 };
 
 // A zip archive read through minizip, the file reached through QFile (so any file name the
