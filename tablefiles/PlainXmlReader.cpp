@@ -529,7 +529,11 @@ QString PlainXmlReader::readElementText(QXmlStreamReader::ReadElementTextBehavio
     for (;;) {
         switch (readNext()) {
         case QXmlStreamReader::Characters:
-            result += m_text;
+            // A copy of its own size: sharing m_text would hand on its room and cost a new one.
+            if (result.isEmpty())
+                result = QString(m_text.constData(), m_text.size());
+            else
+                result += m_text;
             break;
         case QXmlStreamReader::EndElement:
             return result;

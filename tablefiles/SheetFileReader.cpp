@@ -27,12 +27,9 @@ void SheetBuilder::put(qint64 row, qint64 column, QString text)
         m_slots += column - texts.size();
         if (m_slots > SheetLimits::maxCells)
             throw BrokenSheet(QStringLiteral("the sheet spans more than %1 cells").arg(SheetLimits::maxCells));
-        // A row is mostly as wide as the one before it: one allocation instead of several.
-        if (texts.isEmpty() && row >= 2) {
-            const qsizetype before = m_rows.at(row - 2).size();
-            if (before > column && before <= 1024)
-                texts.reserve(before);
-        }
+        // A row is mostly as wide as the widest so far: one allocation instead of one per cell.
+        if (texts.capacity() < column)
+            texts.reserve(qMax<qsizetype>(column, qMin(m_lastColumn, 1024)));
         texts.resize(column);
     }
     texts[column - 1] = std::move(text);
