@@ -25,7 +25,9 @@ if [ -z "${TAMBLIN_BENCH_INSIDE:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build" "$@"
 fi
 
-# name | time limit in seconds | goal of its QTest results (- for none) | command under the build folder
+# name | time limit in seconds | goal of its QTest results (- for none) | command under the build
+# folder, or after "@" a script of the checkout, which builds nothing (the Windows build under wine
+# is built by scripts/build-windows.sh x86_64 <target>)
 benches=(
   "startup|600|-|bench/app/bench_startup"
   "portscan|1200|-|bench/dbserver/bench_portscan"
@@ -35,6 +37,7 @@ benches=(
   "choice_preview|1200|-|bench/tablefiles/bench_choice_preview"
   "farsheet|1200|-|bench/tablefiles/bench_farsheet"
   "direct_read|1800|-|bench/tablefiles/bench_direct_read"
+  "direct_read_wine|2400|-|@bench/tablefiles/run-wine.sh direct_read"
   "answers|900|-|bench/answers/bench_answers"
   "register|900|-|bench/selection/bench_register"
   "transfer|900|-|bench/transfer/bench_transfer"
@@ -63,7 +66,7 @@ targets=(tamblin bench_bare_window settings_kill_writer)
 for entry in "${selected[@]}"; do
   command=${entry##*|}
   program=${command%% *}
-  targets+=("$(basename "$program")")
+  [ "${program#@}" = "$program" ] && targets+=("$(basename "$program")")
 done
 echo "building ${targets[*]}" >&2
 if ! nice -n 19 cmake --build "$build" -j2 --target "${targets[@]}" >"$build/bench-build.log" 2>&1; then
@@ -78,6 +81,7 @@ trap 'rm -f "$rows"' EXIT
 
 for entry in "${selected[@]}"; do
   IFS='|' read -r name limit qtestGoal command <<<"$entry"
+  [ "${command#@}" = "$command" ] || command=$here/${command#@}
   log=$logs/$name.log
   echo "running $name (at most $limit s)" >&2
   start=$(date +%s)
