@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <atomic>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -131,6 +133,7 @@ public:
                   if (!zip.open(fileName))
                       throw BrokenSheet(zip.errorString());
                   m_strings = sharedStrings(zip, part);
+                  m_ready.store(true, std::memory_order_release);
               } catch (...) {
                   m_error = std::current_exception();
               }
@@ -151,8 +154,12 @@ public:
         return m_strings;
     }
 
+    // The strings once they are read, without waiting; null before, and after a failure.
+    const QStringList *ifReady() const { return m_ready.load(std::memory_order_acquire) ? &m_strings : nullptr; }
+
 private:
     QStringList m_strings;
+    std::atomic<bool> m_ready{false};
     std::exception_ptr m_error;
     std::unique_ptr<QThread> m_thread;
 };
@@ -208,7 +215,9 @@ bool parseReference(QStringView ref, qint64 &row, qint64 &column)
 class SheetParser
 {
 public:
-    SheetParser(const QList<CellFormat> &formats, bool date1904) : m_formats(formats), m_date1904(date1904) {}
+    // strings: the workbook's shared strings as they are being read; null when it has none.
+    SheetParser(const StringsReader *strings, const QList<CellFormat> &formats, bool date1904)
+        : m_strings(strings), m_formats(formats), m_date1904(date1904) {}
 
     // Reads the cells; shared strings are put in by finish().
     template <typename Xml>
@@ -309,7 +318,13 @@ private:
             const int index = value.toInt(&ok);
             if (!ok || index < 0)
                 throw BrokenSheet(QStringLiteral("a cell names the shared string \"%1\", which the workbook does not have").arg(value));
-            // The strings are read meanwhile by another thread: the cell waits for them.
+            // The strings are read meanwhile by another thread: until they are there, the cell
+            // waits for them.
+            if (const QStringList *strings = m_strings ? m_strings->ifReady() : nullptr) {
+                if (index >= strings->size())
+                    throw BrokenSheet(QStringLiteral("a cell names the shared string \"%1\", which the workbook does not have").arg(index));
+                return strings->at(index);
+            }
             if (qint64(m_stringCells.size()) >= SheetLimits::maxCells)
                 throw BrokenSheet(QStringLiteral("the sheet holds more than %1 cells").arg(SheetLimits::maxCells));
             m_stringCells.push_back({row, column, index});
@@ -348,10 +363,11 @@ private:
         qint64 column;
         int index;
     };
+    const StringsReader *m_strings;
     const QList<CellFormat> &m_formats;
     bool m_date1904;
     SheetBuilder m_sheet;
-    std::vector<StringCell> m_stringCells;
+    std::deque<StringCell> m_stringCells;   // no moves as it grows
     QString m_value;   // the <v> of the cell at hand
 };
 
@@ -409,7 +425,7 @@ SheetCells ReadXlsxSheet(ZipPackage &zip)
     std::exception_ptr sheetError;
     try {
         parsed.emplace(readPart(zip, sheet.target, [&](auto &xml) {
-            SheetParser parser(formats, date1904);
+            SheetParser parser(strings ? &*strings : nullptr, formats, date1904);
             parser.read(xml, sheet.target);
             return parser;
         }));
