@@ -1,22 +1,44 @@
 #include "tablefiles/PlainXmlReader.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
+
+// Names are short: a loop beats a call.
+bool same(QLatin1String a, QLatin1String b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.data()[i] != b.data()[i])
+            return false;
+    return true;
+}
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// What a byte may be in a name: 1 its start, 2 the rest (ASCII names only).
+constexpr auto nameBytes = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        table[c] = start ? 1 : ((c >= '0' && c <= '9') || c == '-' || c == '.') ? 2 : 0;
+    }
+    return table;
+}();
+
 bool isNameStart(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return nameBytes[static_cast<unsigned char>(c)] == 1;
 }
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return nameBytes[static_cast<unsigned char>(c)] != 0;
 }
 
 // What XML allows as a character.
@@ -26,39 +48,40 @@ bool isXmlChar(char32_t c)
            || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-QLatin1String view(const char *data, qint64 from, qint64 to)
-{
-    return QLatin1String(data + from, qsizetype(to - from));
 }
 
+QStringView PlainXmlAttributes::valueOf(const Entry &e) const
+{
+    // A value that is there, even empty, is no null view (as QXmlStreamReader has it).
+    static const char16_t empty[1] = {0};
+    return e.size ? QStringView(m_values).mid(e.at, e.size) : QStringView(empty, qsizetype(0));
 }
 
 QStringView PlainXmlAttributes::value(QLatin1String qualifiedName) const
 {
-    static const char16_t empty[1] = {0};
     for (const Entry &e : m_entries)
         if (e.qualifiedName == qualifiedName)
-            return e.size ? QStringView(m_values).mid(e.at, e.size) : QStringView(empty, qsizetype(0));
+            return valueOf(e);
     return {};
 }
 
 QStringView PlainXmlAttributes::value(const QString &namespaceUri, QLatin1String name) const
 {
-    static const char16_t empty[1] = {0};
     for (const Entry &e : m_entries)
         if (e.name == name && *e.namespaceUri == namespaceUri)
-            return e.size ? QStringView(m_values).mid(e.at, e.size) : QStringView(empty, qsizetype(0));
+            return valueOf(e);
     return {};
 }
 
 PlainXmlAttributes::Attribute PlainXmlAttributes::at(qsizetype i) const
 {
     const Entry &e = m_entries.at(i);
-    return {e.qualifiedName, e.name, *e.namespaceUri, value(e.qualifiedName)};
+    return {e.qualifiedName, e.name, *e.namespaceUri, valueOf(e)};
 }
 
-PlainXmlReader::PlainXmlReader(const char *data, qint64 size, WaitBeyond waitBeyond)
-    : m_data(data), m_size(size), m_waitBeyond(std::move(waitBeyond))
+PlainXmlReader::PlainXmlReader(const char *data, qint64 size, WaitBeyond waitBeyond, Ring ring)
+    : m_data(data), m_size(size), m_waitBeyond(std::move(waitBeyond)), m_mask(ring.mask), m_span(ring.span),
+      m_release(std::move(ring.release))
 {
     m_noUri = intern(QString());
     m_xmlUri = intern(QStringLiteral("http://www.w3.org/XML/1998/namespace"));
@@ -76,6 +99,12 @@ bool PlainXmlReader::more()
         m_ended = true;
         return false;
     }
+    // A token that will not fit in the ring's span is the other reader's; the bytes before it
+    // are let go.
+    if (m_span >= 0 && m_size >= m_tokenStart + m_span)
+        decline();
+    if (m_release)
+        releaseUpTo(m_tokenStart);
     const qint64 now = m_waitBeyond(m_size);
     if (now <= m_size) {
         m_ended = true;
@@ -85,16 +114,25 @@ bool PlainXmlReader::more()
     return true;
 }
 
+void PlainXmlReader::releaseUpTo(qint64 upTo)
+{
+    m_release(upTo);
+    m_released = upTo;
+}
+
 char PlainXmlReader::waitFor(qint64 i)
 {
     while (i >= m_size)
         if (!more())
             decline();
-    return m_data[i];
+    return m_data[i & m_mask];
 }
 
 void PlainXmlReader::skipSpace()
 {
+    const qint64 in = spanEnd();
+    if (m_pos < in && !isSpace(*piece(m_pos)))
+        return;
     while (isSpace(at(m_pos)))
         ++m_pos;
 }
@@ -111,9 +149,9 @@ const QString *PlainXmlReader::intern(const QString &uri)
 const QString *PlainXmlReader::resolve(QLatin1String prefix)
 {
     // Documents declare their namespaces once, at the top: the few prefixes in use are kept.
-    if (m_resolvedFor != m_bindings.size()) {
+    if (m_resolvedFor != m_bindingsChanged) {
         m_resolved.clear();
-        m_resolvedFor = m_bindings.size();
+        m_resolvedFor = m_bindingsChanged;
     }
     for (const Binding &b : m_resolved)
         if (b.prefix == prefix)
@@ -124,7 +162,8 @@ const QString *PlainXmlReader::resolve(QLatin1String prefix)
             uri = b->uri;
     if (!uri && !prefix.isEmpty())
         decline();
-    m_resolved.push_back({prefix, uri ? uri : m_noUri});
+    QLatin1String none;
+    m_resolved.push_back({keep(prefix, none), uri ? uri : m_noUri});
     return m_resolved.back().uri;
 }
 
@@ -132,6 +171,26 @@ QLatin1String PlainXmlReader::readName(qsizetype *colon)
 {
     // ASCII names, with at most one colon between two non-empty parts.
     const qint64 from = m_pos;
+    // Mostly the name and the byte after it are in: read there without a check per byte.
+    const qint64 in = spanEnd() - from;
+    const char *const p = piece(from);
+    if (in > 1 && isNameStart(p[0])) {
+        qsizetype found = -1;
+        qint64 i = 1;
+        for (; i < in; ++i) {
+            if (isNameChar(p[i]))
+                continue;
+            if (p[i] != ':' || found >= 0 || i + 1 >= in || !isNameStart(p[i + 1]))
+                break;
+            found = qsizetype(i);
+        }
+        if (i < in && p[i] != ':') {
+            m_pos = from + i;
+            if (colon)
+                *colon = found;
+            return QLatin1String(p, qsizetype(i));
+        }
+    }
     if (!isNameStart(at(m_pos)))
         decline();
     qsizetype at_ = -1;
@@ -147,7 +206,7 @@ QLatin1String PlainXmlReader::readName(qsizetype *colon)
     }
     if (colon)
         *colon = at_;
-    return view(m_data, from, m_pos);
+    return view(from, m_pos);
 }
 
 void PlainXmlReader::readProlog()
@@ -195,7 +254,7 @@ void PlainXmlReader::readProlog()
             const qint64 from = ++m_pos;
             while (at(m_pos) != quote)
                 ++m_pos;
-            const QLatin1String value = view(m_data, from, m_pos++);
+            const QLatin1String value = view(from, m_pos++);
             const bool fits = next == 0   ? value == QLatin1String("1.0")
                               : next == 1 ? value.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0
                                           : value == QLatin1String("yes") || value == QLatin1String("no");
@@ -223,10 +282,17 @@ QXmlStreamReader::TokenType PlainXmlReader::readNext()
     }
     if (m_popAfterEnd) {
         m_popAfterEnd = false;
-        m_bindings.resize(m_elements.back().bindings);
-        m_elements.pop_back();
-        m_rootClosed = m_elements.empty();
+        const size_t bindings = m_elements[--m_depth].bindings;
+        if (bindings != m_bindings.size()) {
+            m_bindings.resize(bindings);
+            ++m_bindingsChanged;
+        }
+        m_rootClosed = m_depth == 0;
     }
+    m_tokenStart = m_pos;
+    // Room for the inflating as the reading goes, not only when it has caught up.
+    if (m_release && m_tokenStart - m_released >= releaseStep)
+        releaseUpTo(m_tokenStart);
     if (m_token == QXmlStreamReader::EndDocument)
         return m_token;
     if (!m_prologDone) {
@@ -251,6 +317,32 @@ QXmlStreamReader::TokenType PlainXmlReader::readNext()
     else
         decline();   // comments, CDATA, processing instructions, declarations
     return m_token;
+}
+
+qint64 PlainXmlReader::find(char c)
+{
+    for (qint64 from = m_pos;;) {
+        const qint64 end = spanEnd();
+        if (const void *found = std::memchr(piece(from), c, size_t(end - from)))
+            return from + (static_cast<const char *>(found) - piece(from));
+        from = end;
+        if (!more())
+            decline();
+    }
+}
+
+QLatin1String PlainXmlReader::keepNew(QLatin1String name, QLatin1String &last)
+{
+    const auto known = m_kept.constFind(name);
+    if (known != m_kept.constEnd())
+        return last = *known;
+    // A document of endless different names is the other reader's.
+    if (m_keptNames.size() >= 100000)
+        decline();
+    m_keptNames.emplace_back(name.data(), size_t(name.size()));
+    const QLatin1String kept(m_keptNames.back().data(), name.size());
+    m_kept.insert(kept);
+    return last = kept;
 }
 
 void PlainXmlReader::readStartTag()
@@ -289,17 +381,8 @@ void PlainXmlReader::readStartTag()
         if (quote != '"' && quote != '\'')
             decline();
         const qint64 from = ++m_pos;
-        for (;;) {
-            const void *end = std::memchr(m_data + m_pos, quote, size_t(m_size - m_pos));
-            if (end) {
-                m_pos = static_cast<const char *>(end) - m_data;
-                break;
-            }
-            m_pos = m_size;
-            if (!more())
-                decline();
-        }
-        if (std::memchr(m_data + from, '<', size_t(m_pos - from)))
+        m_pos = find(quote);
+        if (std::memchr(piece(from), '<', size_t(m_pos - from)))
             decline();
         const qint64 to = m_pos++;
         const QLatin1String prefix = attributeColon < 0 ? QLatin1String() : attribute.left(attributeColon);
@@ -313,9 +396,15 @@ void PlainXmlReader::readStartTag()
             for (size_t b = bindingsBefore; b < m_bindings.size(); ++b)
                 if (m_bindings[b].prefix == declared)
                     decline();
-            m_bindings.push_back({declared, intern(uri)});
+            QLatin1String none;
+            m_bindings.push_back({keep(declared, none), intern(uri)});
+            ++m_bindingsChanged;
         } else {
-            m_attributes.push_back({attribute, prefix, name, from, to - from, nullptr});
+            const size_t place = m_attributes.size();
+            if (place == m_lastAttributeNames.size())
+                m_lastAttributeNames.emplace_back();
+            const QLatin1String kept = keep(attribute, m_lastAttributeNames[place]);
+            m_attributes.push_back({kept, kept.left(prefix.size()), kept.mid(attributeColon + 1), from, to - from, nullptr});
         }
     }
     const QLatin1String prefix = colon < 0 ? QLatin1String() : qualifiedName.left(colon);
@@ -329,10 +418,14 @@ void PlainXmlReader::readStartTag()
                 decline();
         }
     }
-    m_elements.push_back({qualifiedName, colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1), uri, bindingsBefore});
-    m_qualifiedName = qualifiedName;
-    m_name = m_elements.back().name;
-    m_namespaceUri = uri;
+    if (m_depth == m_elements.size()) {
+        m_elements.emplace_back();
+        m_lastElementNames.emplace_back();
+    }
+    const QLatin1String kept = keep(qualifiedName, m_lastElementNames[m_depth]);
+    Element &e = m_elements[m_depth++];
+    e = {kept, colon < 0 ? kept : kept.mid(colon + 1), uri, bindingsBefore};
+    setName(e);
     m_pendingEnd = empty;
     m_token = QXmlStreamReader::StartElement;
 }
@@ -342,13 +435,13 @@ void PlainXmlReader::readEndTag()
     m_pos += 2;
     const QLatin1String qualifiedName = readName();
     skipSpace();
-    if (at(m_pos) != '>' || m_elements.empty() || m_elements.back().qualifiedName != qualifiedName)
+    if (at(m_pos) != '>' || m_depth == 0)
+        decline();
+    const Element &e = m_elements[m_depth - 1];
+    if (!same(e.qualifiedName, qualifiedName))
         decline();
     ++m_pos;
-    const Element &e = m_elements.back();
-    m_qualifiedName = e.qualifiedName;
-    m_name = e.name;
-    m_namespaceUri = e.namespaceUri;
+    setName(e);
     m_popAfterEnd = true;
     m_token = QXmlStreamReader::EndElement;
 }
@@ -356,16 +449,7 @@ void PlainXmlReader::readEndTag()
 void PlainXmlReader::readCharacters()
 {
     const qint64 from = m_pos;
-    for (;;) {
-        const void *lt = std::memchr(m_data + m_pos, '<', size_t(m_size - m_pos));
-        if (lt) {
-            m_pos = static_cast<const char *>(lt) - m_data;
-            break;
-        }
-        m_pos = m_size;
-        if (!more())
-            decline();
-    }
+    m_pos = find('<');
     m_text.resize(0);
     decode(m_text, from, m_pos, false);
     m_token = QXmlStreamReader::Characters;
@@ -375,10 +459,11 @@ void PlainXmlReader::finishDocument()
 {
     // Only white space may follow the document's element.
     for (;;) {
-        while (m_pos < m_size && isSpace(m_data[m_pos]))
+        while (m_pos < m_size && isSpace(m_data[m_pos & m_mask]))
             ++m_pos;
         if (m_pos < m_size)
             decline();
+        m_tokenStart = m_pos;
         if (!more())
             break;
     }
@@ -401,7 +486,10 @@ void PlainXmlReader::decode(QString &out, qint64 from, qint64 to, bool attribute
             *w++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
     };
-    const auto byte = [this](qint64 i) { return static_cast<unsigned char>(m_data[i]); };
+    // [from, to) lies in the token's span: in one piece.
+    const char *const first = piece(from);
+    const auto at = [first, from](qint64 i) { return first[i - from]; };
+    const auto byte = [&at](qint64 i) { return static_cast<unsigned char>(at(i)); };
     for (qint64 i = from; i < to;) {
         const unsigned char c = byte(i);
         if (c >= 0x20 && c < 0x80 && c != '&' && c != ']') {
@@ -436,13 +524,13 @@ void PlainXmlReader::decode(QString &out, qint64 from, qint64 to, bool attribute
             put(code);
             i += length;
         } else if (c == '&') {
-            const qint64 from = i + 1;
-            qint64 end = from;
-            while (end < to && m_data[end] != ';' && end - from < 12)
+            const qint64 name = i + 1;
+            qint64 end = name;
+            while (end < to && at(end) != ';' && end - name < 12)
                 ++end;
-            if (end >= to || m_data[end] != ';')
+            if (end >= to || at(end) != ';')
                 decline();
-            const QLatin1String ref = view(m_data, from, end);
+            const QLatin1String ref(first + (name - from), qsizetype(end - name));
             char32_t code = 0;
             if (ref == QLatin1String("amp")) {
                 code = '&';
@@ -479,7 +567,7 @@ void PlainXmlReader::decode(QString &out, qint64 from, qint64 to, bool attribute
             put(code);
             i = end + 1;
         } else if (c == ']') {
-            if (!attribute && to - i >= 3 && m_data[i + 1] == ']' && m_data[i + 2] == '>')
+            if (!attribute && to - i >= 3 && at(i + 1) == ']' && at(i + 2) == '>')
                 decline();
             *w++ = c;
             ++i;
@@ -488,7 +576,7 @@ void PlainXmlReader::decode(QString &out, qint64 from, qint64 to, bool attribute
             ++i;
         } else if (c == '\r') {
             *w++ = attribute ? u' ' : u'\n';
-            i += i + 1 < to && m_data[i + 1] == '\n' ? 2 : 1;
+            i += i + 1 < to && at(i + 1) == '\n' ? 2 : 1;
         } else {
             decline();
         }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QSet>
 #include <QString>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 class PlainXmlReader;
@@ -15,7 +17,8 @@ class PlainXmlReader;
 void ReadElementText(QXmlStreamReader &xml, QString &into);
 void ReadElementText(PlainXmlReader &xml, QString &into);
 
-// The attributes of one start tag, kept after the reader moves on (as QXmlStreamAttributes).
+// The attributes of one start tag, kept after the reader moves on (as QXmlStreamAttributes),
+// for as long as the reader lives.
 class PlainXmlAttributes
 {
 public:
@@ -42,12 +45,13 @@ void ReadElementText(QXmlStreamReader &xml, QString &into);
 void ReadElementText(PlainXmlReader &xml, QString &into);
     struct Entry
     {
-        QLatin1String qualifiedName;
+        QLatin1String qualifiedName;   // kept by the reader
         QLatin1String name;
         const QString *namespaceUri;
-        qsizetype at;
+        qsizetype at;   // the value in m_values
         qsizetype size;
     };
+    QStringView valueOf(const Entry &e) const;
     QString m_values;
     QVarLengthArray<Entry, 8> m_entries;
 };
@@ -59,8 +63,10 @@ void ReadElementText(PlainXmlReader &xml, QString &into);
 // ASCII) or breaks XML throws Declined before a token differs: the caller then reads the part
 // again with QXmlStreamReader, which gives the document's own tokens or error.
 //
-// The bytes may still be arriving: `waitBeyond(have)` blocks until more than `have` bytes are
-// at `data` and returns their count, or returns `have` at their end.
+// The bytes may still be arriving: `waitBeyond(have)` blocks until more than `have` bytes are in
+// and returns their count, or returns `have` at their end. They may pass through a ring (Ring):
+// byte i at data[i & mask], any `span` of them in one piece, and `release(upTo)` told what the
+// reader no longer needs; a single token longer than `span` is declined.
 class PlainXmlReader
 {
 public:
@@ -68,8 +74,14 @@ public:
     {
     };
     using WaitBeyond = std::function<qint64(qint64 have)>;
+    struct Ring
+    {
+        quint64 mask;
+        qint64 span;
+        std::function<void(qint64 upTo)> release;
+    };
 
-    PlainXmlReader(const char *data, qint64 size, WaitBeyond waitBeyond = {});
+    PlainXmlReader(const char *data, qint64 size, WaitBeyond waitBeyond = {}, Ring ring = {~quint64(0), -1, {}});
 
     QXmlStreamReader::TokenType readNext();
     bool atEnd() const { return m_token == QXmlStreamReader::EndDocument; }
@@ -91,6 +103,7 @@ public:
     QString errorString() const { return {}; }
 
 private:
+    // Names are kept by the reader (keep()): the bytes they came from are reused by the ring.
     struct Binding
     {
         QLatin1String prefix;
@@ -114,9 +127,29 @@ private:
     };
 
     [[noreturn]] static void decline();
-    char at(qint64 i) { return i < m_size ? m_data[i] : waitFor(i); }
+    char at(qint64 i) { return i < m_size ? m_data[i & m_mask] : waitFor(i); }
+    // Bytes [i, i + n) in one piece, for n up to what is left of the token's span.
+    const char *piece(qint64 i) const { return m_data + (i & m_mask); }
+    QLatin1String view(qint64 from, qint64 to) const { return QLatin1String(piece(from), qsizetype(to - from)); }
+    // Where the token at hand must end, in the ring's span.
+    qint64 spanEnd() const { return m_span < 0 ? m_size : qMin(m_size, m_tokenStart + m_span); }
     char waitFor(qint64 i);
+    void releaseUpTo(qint64 upTo);
     bool more();
+    // The name kept for the reader's life; `last` is the one kept for the same place before
+    // (documents repeat their names in the same places), and becomes this one.
+    QLatin1String keep(QLatin1String name, QLatin1String &last)
+    {
+        if (name.size() == last.size()) {
+            qsizetype i = 0;
+            while (i < name.size() && name.data()[i] == last.data()[i])
+                ++i;
+            if (i == name.size())
+                return last;
+        }
+        return keepNew(name, last);
+    }
+    QLatin1String keepNew(QLatin1String name, QLatin1String &last);
     void skipSpace();
     void readProlog();
     // The name at m_pos, and where its colon is (-1 for none).
@@ -124,6 +157,14 @@ private:
     void readStartTag();
     void readEndTag();
     void readCharacters();
+    // Where the next `c` is from m_pos on, within the token's span.
+    qint64 find(char c);
+    void setName(const Element &e)
+    {
+        m_qualifiedName = e.qualifiedName;
+        m_name = e.name;
+        m_namespaceUri = e.namespaceUri;
+    }
     void finishDocument();
     const QString *resolve(QLatin1String prefix);
     const QString *intern(const QString &uri);
@@ -134,6 +175,12 @@ private:
     const char *m_data;
     qint64 m_size;
     WaitBeyond m_waitBeyond;
+    quint64 m_mask;
+    qint64 m_span;
+    std::function<void(qint64)> m_release;
+    qint64 m_tokenStart = 0;
+    qint64 m_released = 0;
+    static constexpr qint64 releaseStep = 256 << 10;
     bool m_ended = false;
     qint64 m_pos = 0;
 
@@ -147,10 +194,16 @@ private:
     const QString *m_namespaceUri;
     QString m_text;
     QString m_values[4];       // attribute values, reused once no attributes share them
-    std::vector<Element> m_elements;
+    std::vector<Element> m_elements;   // the open ones up to m_depth, the rest kept for their room
+    size_t m_depth = 0;
+    std::deque<std::string> m_keptNames;   // deque: the names stay where they are
+    QSet<QLatin1String> m_kept;
+    std::vector<QLatin1String> m_lastElementNames;     // by depth
+    std::vector<QLatin1String> m_lastAttributeNames;   // by place in the tag
     std::vector<Binding> m_bindings;
     std::vector<Binding> m_resolved;   // prefixes looked up since the bindings last changed
-    size_t m_resolvedFor = 0;          // the count of bindings they were looked up in
+    quint64 m_bindingsChanged = 0;
+    quint64 m_resolvedFor = 0;         // m_bindingsChanged when they were looked up
     std::vector<RawAttribute> m_attributes;
     std::deque<QString> m_uris;   // interned; deque, so pointers to them stay valid
     const QString *m_noUri;

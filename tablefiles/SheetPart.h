@@ -33,7 +33,8 @@ auto readPart(ZipPackage &zip, const QString &part, Read read)
 {
     if (const std::unique_ptr<InflatingEntry> entry = zip.inflateEntry(part)) {
         try {
-            PlainXmlReader xml(entry->data(), 0, [&entry](qint64 have) { return entry->waitBeyond(have); });
+            PlainXmlReader xml(entry->ring(), 0, [&entry](qint64 have) { return entry->waitBeyond(have); },
+                               {entry->mask(), entry->span(), [&entry](qint64 upTo) { entry->release(upTo); }});
             auto result = read(xml);
             // A part read to its end is whole only if its checksum says so.
             if (xml.atEnd() && entry->failed())

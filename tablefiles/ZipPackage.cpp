@@ -6,6 +6,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cstring>
 
 #include <minizip/unzip.h>
 
@@ -119,15 +120,24 @@ private:
 class ZipPackage::BackgroundInflater : public InflatingEntry
 {
 public:
-    BackgroundInflater(EntryDevice *device, LargeBuffer data) : m_device(device)
+    // A ring of `ringBytes` (a power of two) and, when `repeated`, `span` more that repeat its
+    // start; without them the ring holds the whole entry (and `span` is the ring).
+    BackgroundInflater(EntryDevice *device, LargeBuffer ring, qint64 ringBytes, qint64 span, bool repeated)
+        : m_device(device), m_ringBytes(ringBytes), m_repeated(repeated)
     {
-        m_data = std::move(data);
+        m_ring = std::move(ring);
+        m_mask = quint64(ringBytes - 1);
+        m_span = span;
         m_thread.reset(QThread::create([this] { run(); }));
         m_thread->start();
     }
     ~BackgroundInflater() override
     {
-        m_stop.store(true);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stop = true;
+            m_room.wakeAll();
+        }
         m_thread->wait();
     }
 
@@ -140,6 +150,14 @@ public:
         while (m_in.load(std::memory_order_acquire) <= have && !m_ended)
             m_more.wait(&m_mutex);
         return m_in.load(std::memory_order_acquire);
+    }
+    void release(qint64 upTo) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (upTo > m_released) {
+            m_released = upTo;
+            m_room.wakeAll();
+        }
     }
     bool failed() override
     {
@@ -158,23 +176,36 @@ private:
         // Steps small enough that the reader starts early, large enough that waking it costs nothing.
         constexpr qint64 step = 256 << 10;
         const qint64 size = m_device->claimed();
+        char *ring = m_ring.get();
         qint64 in = 0;
         QString error;
-        while (!m_stop.load()) {
+        for (;;) {
+            const qint64 at = in & qint64(m_mask);
+            // Never past the ring's end in one read, nor over bytes the reader still holds.
+            const qint64 want = qMin(step, m_ringBytes - at);
+            {
+                QMutexLocker lock(&m_mutex);
+                while (!m_stop && in + want - m_released > m_ringBytes)
+                    m_room.wait(&m_mutex);
+                if (m_stop)
+                    break;
+            }
             // One byte more than claimed is asked for, so that an entry longer than it says fails.
-            const qint64 n = m_device->read(m_data.get() + in, qMin(step, size - in + 1));
+            const qint64 n = m_device->read(ring + at, qMin(want, size - in + 1));
             if (n < 0) {
                 error = m_device->errorString();
                 break;
             }
             if (n == 0)
                 break;
-            in += n;
-            if (in > size) {
+            if (in + n > size) {
                 error = QStringLiteral("an entry gave more bytes than it claimed (%1)").arg(size);
-                in = size;
                 break;
             }
+            // The start of the ring again after its end.
+            if (m_repeated && at < m_span)
+                std::memcpy(ring + m_ringBytes + at, ring + at, size_t(qMin(n, m_span - at)));
+            in += n;
             m_in.store(in, std::memory_order_release);
             QMutexLocker lock(&m_mutex);
             m_more.wakeAll();
@@ -186,11 +217,15 @@ private:
     }
 
     EntryDevice *m_device;
+    const qint64 m_ringBytes;
+    const bool m_repeated;
     std::unique_ptr<QThread> m_thread;
     std::atomic<qint64> m_in{0};
-    std::atomic<bool> m_stop{false};
     QMutex m_mutex;
     QWaitCondition m_more;
+    QWaitCondition m_room;
+    qint64 m_released = 0;
+    bool m_stop = false;
     bool m_ended = false;
     QString m_error;
 };
@@ -257,15 +292,26 @@ QIODevice *ZipPackage::openEntry(const QString &entry)
 
 std::unique_ptr<InflatingEntry> ZipPackage::inflateEntry(const QString &entry)
 {
+    // 4 MiB of ring, of which any 1 MiB lies in one piece; a smaller entry is held whole.
+    constexpr qint64 ringBytes = 4 << 20;
+    constexpr qint64 span = 1 << 20;
     if (!openEntry(entry))
         return nullptr;
     // One byte beyond the claim: the inflating finds an entry that is longer than it says.
-    LargeBuffer data = allocateLargeBuffer(size_t(m_entry->claimed()) + 1);
-    if (!data) {
+    const qint64 whole = m_entry->claimed() + 1;
+    const bool small = whole <= ringBytes;
+    qint64 bytes = ringBytes;
+    if (small) {
+        bytes = 1;
+        while (bytes < whole)
+            bytes *= 2;
+    }
+    LargeBuffer ring = allocateLargeBuffer(size_t(small ? bytes : ringBytes + span));
+    if (!ring) {
         m_error = QStringLiteral("%1 does not fit in memory").arg(entry);
         return nullptr;
     }
-    return std::make_unique<BackgroundInflater>(m_entry.get(), std::move(data));
+    return std::make_unique<BackgroundInflater>(m_entry.get(), std::move(ring), bytes, small ? bytes : span, !small);
 }
 
 QByteArray ZipPackage::readEntry(const QString &entry, qint64 maxBytes)

@@ -8,22 +8,33 @@
 
 #include <memory>
 
-// One entry inflated into memory by a thread of its own while its reader follows behind: the
-// reader's work and the inflating share the two halves of the time. The bytes stay in place
-// until the end, so views into them stay valid.
+// One entry inflated by a thread of its own while its reader follows behind: the reader's work
+// and the inflating share the two halves of the time. The bytes pass through a ring of a few
+// megabytes, reused as the reader lets go of them: a large part never lies in memory whole, and
+// no fresh memory is touched (on a first write a page costs as much as inflating it).
+//
+// Byte i of the entry lies at ring()[i & mask()] while it is there. The first span() bytes of
+// the ring repeat after its end, so any span(), starting anywhere, lies in one piece; bytes
+// stay until release() lets go of them.
 class InflatingEntry
 {
 public:
     virtual ~InflatingEntry() = default;
-    const char *data() const { return m_data.get(); }
+    const char *ring() const { return m_ring.get(); }
+    quint64 mask() const { return m_mask; }
+    qint64 span() const { return m_span; }
     // Waits until more than `have` bytes are in or the entry has ended; the count in now (equal
     // to `have` at the end). After a failure the count stays where it was and failed() says so.
     virtual qint64 waitBeyond(qint64 have) = 0;
+    // The bytes before `upTo` are no longer needed.
+    virtual void release(qint64 upTo) = 0;
     virtual bool failed() = 0;
     virtual QString errorString() = 0;
 
 protected:
-    LargeBuffer m_data;
+    LargeBuffer m_ring;
+    quint64 m_mask = 0;
+    qint64 m_span = 0;
 };
 
 // A zip archive read through minizip, the file reached through QFile (so any file name the
@@ -47,8 +58,8 @@ public:
     // the claimed size or a checksum that does not match fails the device's read.
     QIODevice *openEntry(const QString &entry);
     // The entry inflated by a thread while the caller reads it; the package is not to be used
-    // again until the result is gone. nullptr with errorString() as openEntry, or when the
-    // entry does not fit in memory.
+    // again until the result is gone. nullptr with errorString() as openEntry, or when there is
+    // no memory for it.
     std::unique_ptr<InflatingEntry> inflateEntry(const QString &entry);
     // A small entry whole (at most maxBytes); empty with errorString() on failure.
     QByteArray readEntry(const QString &entry, qint64 maxBytes = 16 << 20);

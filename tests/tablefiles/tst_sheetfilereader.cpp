@@ -613,27 +613,60 @@ private slots:
         QVERIFY2(message.contains(said), qPrintable(message));
     }
 
-    // Parts far larger than one read of the inflater come whole.
+    // Parts far larger than one read of the inflater, and than the ring it inflates into, come
+    // whole and as Qt reads them; a text longer than the ring holds in one piece is read all the
+    // same (by QXmlStreamReader).
+    void largeDeflatedPartsReadWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("longText");   // bytes of a text in the middle row's third cell
+        QTest::newRow("many reads of the inflater") << 20000 << 0;
+        QTest::newRow("the ring filled twice over") << 100000 << 0;
+        QTest::newRow("a text longer than the ring's piece") << 100000 << (3 << 19);
+    }
     void largeDeflatedPartsReadWhole()
     {
-        QByteArray rows;
+        QFETCH(int, rows);
+        QFETCH(int, longText);
+        const QByteArray text(longText, 'x');
+        QByteArray sheetXml;
         QByteArray strings;
-        for (int r = 1; r <= 20000; ++r) {
-            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>"
-                    + QByteArray::number(r - 1) + "</v></c><c r=\"B" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
-            strings += "<si><t>Київ " + QByteArray::number(r) + "</t></si>";
+        for (int r = 1; r <= rows; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            sheetXml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r - 1) + "</v></c><c r=\"B" + n
+                        + "\"><v>" + n + "</v></c>";
+            if (longText && r == rows / 2)
+                sheetXml += "<c r=\"C" + n + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+            sheetXml += "</row>";
+            strings += "<si><t>Київ " + n + "</t></si>";
         }
-        QList<PackageEntry> parts = workbookParts(rows, {}, {}, strings);
+        QList<PackageEntry> parts = workbookParts(sheetXml, {}, {}, strings);
         for (PackageEntry &part : parts)
             part.deflate = true;
         const QString file = package(QStringLiteral("large.xlsx"), parts);
         QString why;
         const std::optional<SheetCells> sheet = ReadSheetDirectly(file, m_lng, &why);
         QVERIFY2(sheet, qPrintable(why));
-        QCOMPARE(sheet->rows, 20000);
-        QCOMPARE(sheet->columns, 2);
-        QCOMPARE(sheet->text(20000, 1), QStringLiteral("Київ 20000"));
-        QCOMPARE(sheet->text(20000, 2), QStringLiteral("20000"));
+        QCOMPARE(sheet->rows, rows);
+        QCOMPARE(sheet->columns, longText ? 3 : 2);
+        for (int r = 1; r <= rows; ++r) {
+            if (sheet->text(r, 1) != QStringLiteral("Київ %1").arg(r) || sheet->text(r, 2) != QString::number(r))
+                QFAIL(qPrintable(QStringLiteral("row %1 reads \"%2\", \"%3\"").arg(r).arg(sheet->text(r, 1), sheet->text(r, 2))));
+        }
+        if (longText)
+            QCOMPARE(sheet->text(rows / 2, 3), QString::fromLatin1(text));
+
+        // Through the ring as the reader goes: the bytes Qt reads whole, or declined for the long text.
+        ZipPackage zip;
+        QVERIFY(zip.open(file));
+        const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+        const std::optional<QStringList> ring = xmltrace::ofEntry(zip, part);
+        QCOMPARE(bool(ring), longText == 0);
+        if (ring) {
+            const QByteArray whole = zip.readEntry(part, 64 << 20);
+            QVERIFY2(!whole.isEmpty(), qPrintable(zip.errorString()));
+            QCOMPARE(*ring, xmltrace::ofQt(whole));
+        }
     }
 
     // Empty rows repeated to the end of the sheet, as the office writes them, cost nothing and
