@@ -28,6 +28,8 @@ private slots:
             << QByteArray("<r xmlns=\"u:main\" xmlns:p=\"u:p\"><p:a p:x=\"1\" x=\"2\" xml:space=\"preserve\"><b xmlns=\"\"/>"
                           "<p:c xmlns:p=\"u:other\"><p:d/></p:c><p:e/></p:a></r>")
             << true;
+        QTest::newRow("one prefix bound anew by siblings")
+            << QByteArray("<r><a xmlns:p=\"u:1\"><p:x p:v=\"1\"/></a><b xmlns:p=\"u:2\"><p:y p:v=\"2\"/></b></r>") << true;
         QTest::newRow("attribute white space and references")
             << QByteArray("<r a=\"x\ty\r\nz&#9;w&#10;&#13;\" b=\"x>y\" c=\"\" d='\"'/>") << true;
         QTest::newRow("texts beyond ASCII") << QByteArray("<r>ТОВ «Ромашка» — Київ 😀 \xE2\x80\xA8</r>") << true;
