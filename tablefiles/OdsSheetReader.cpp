@@ -106,10 +106,9 @@ private:
             known = false;
         }
         const bool automaticOrder = a.value(numberNs, QLatin1String("automatic-order")) == QLatin1String("true");
-        const QString &end = kind;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isEndElement() && xml.name() == end)
+            if (xml.isEndElement() && xml.name() == kind)
                 break;
             if (!xml.isStartElement())
                 continue;

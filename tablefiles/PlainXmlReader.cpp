@@ -5,17 +5,6 @@
 
 namespace {
 
-// Names are short: a loop beats a call.
-bool same(QLatin1String a, QLatin1String b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a.data()[i] != b.data()[i])
-            return false;
-    return true;
-}
-
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -438,7 +427,7 @@ void PlainXmlReader::readEndTag()
     if (at(m_pos) != '>' || m_depth == 0)
         decline();
     const Element &e = m_elements[m_depth - 1];
-    if (!same(e.qualifiedName, qualifiedName))
+    if (e.qualifiedName != qualifiedName)
         decline();
     ++m_pos;
     setName(e);

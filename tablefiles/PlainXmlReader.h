@@ -39,10 +39,6 @@ public:
 
 private:
     friend class PlainXmlReader;
-
-// The element's text into `into`, with either reader.
-void ReadElementText(QXmlStreamReader &xml, QString &into);
-void ReadElementText(PlainXmlReader &xml, QString &into);
     struct Entry
     {
         QLatin1String qualifiedName;   // kept by the reader

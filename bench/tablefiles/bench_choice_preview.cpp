@@ -39,7 +39,7 @@ struct Run
         if (early)
             StartSpreadsheetImportEarly();
         QThread::msleep(choosingMs);   // the user looks for the file
-        return secondsToPreview(LoadODS, file, rows, scratch, lng);
+        return secondsToPreview(LoadXLS, file, rows, scratch, lng);
     }
 
     double coldStart() const
@@ -71,10 +71,11 @@ int main(int argc, char *argv[])
     const QString csv = dir.filePath(QStringLiteral("big.csv"));
     if (!writeBenchSheetCsv(csv, rows))
         return 1;
-    const QString ods = convertWithSoffice(csv, QStringLiteral("ods"), dir.filePath(QStringLiteral("profile")), dir.path());
-    if (ods.isEmpty())
+    // An .xls: the program reads .xlsx and .ods itself, only the binary format still goes to the office.
+    const QString xls = convertWithSoffice(csv, QStringLiteral("xls"), dir.filePath(QStringLiteral("profile")), dir.path());
+    if (xls.isEmpty())
         return 1;
-    const Run run{ods, scratch, lng};
+    const Run run{xls, scratch, lng};
     // The office's first start builds its profile; the figures are of a start on a used one.
     if (run.coldStart() < 0) {
         std::printf("LibreOffice does not start\n");
@@ -88,7 +89,7 @@ int main(int argc, char *argv[])
         without.push_back(run.choiceToPreview(0, false));
         for (size_t c = 0; c < choosingMs.size(); ++c)
             early[c].push_back(run.choiceToPreview(choosingMs[c], true));
-        peer.push_back(sofficeConvertSeconds(ods, QStringLiteral("csv"), dir.filePath(QStringLiteral("profile")),
+        peer.push_back(sofficeConvertSeconds(xls, QStringLiteral("csv"), dir.filePath(QStringLiteral("profile")),
                                              dir.filePath(QStringLiteral("peer"))));
         std::printf("round %d: office start %.2f s; choice to preview without early start %.2f s", round + 1,
                     cold.back(), without.back());
@@ -99,12 +100,12 @@ int main(int argc, char *argv[])
     Automation::endApplications();
 
     bench::printFigure({"LibreOffice start (private profile, used)", "-", bench::median(cold)});
-    bench::printFigure({"spreadsheet choice to preview, 10,000 x 8 ods, office started after the choice", "-",
+    bench::printFigure({"spreadsheet choice to preview, 10,000 x 8 xls, office started after the choice", "-",
                         bench::median(without), "s", "soffice --convert-to csv", bench::median(peer)});
     for (size_t c = 0; c < choosingMs.size(); ++c) {
         char name[160];
         std::snprintf(name, sizeof name,
-                      "spreadsheet choice to preview, 10,000 x 8 ods, office started as the dialog opened, %.0f s choosing",
+                      "spreadsheet choice to preview, 10,000 x 8 xls, office started as the dialog opened, %.0f s choosing",
                       choosingMs[c] / 1000.0);
         bench::printFigure({name, "<= 1 s", bench::median(early[c]), "s", "started after the choice",
                             bench::median(without)});

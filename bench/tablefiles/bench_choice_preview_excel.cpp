@@ -90,12 +90,13 @@ int main(int argc, char *argv[])
     if (!writeBenchSheetCsv(csv, rows))
         return 1;
     QString error;
-    const QString xlsx = ConvertWithOffice(csv, QStringLiteral("xlsx"), dir.path(), QStringLiteral("CSV:59,34,76,1,1/2/2/2"), &error);
-    if (xlsx.isEmpty()) {
+    // An .xls: the program reads .xlsx and .ods itself, only the binary format still goes to Excel.
+    const QString xls = ConvertWithOffice(csv, QStringLiteral("xls"), dir.path(), QStringLiteral("CSV:59,34,76,1,1/2/2/2"), &error);
+    if (xls.isEmpty()) {
         std::printf("the sheet could not be made: %s\n", qPrintable(error));
         return 1;
     }
-    const Run run{xlsx, scratch, rows, lng};
+    const Run run{xls, scratch, rows, lng};
     if (!setStartDelay(0) || Run::start() < 0) {
         std::printf("Excel does not start\n");
         return 1;
@@ -121,10 +122,10 @@ int main(int argc, char *argv[])
         std::snprintf(name, sizeof name, "Excel start under wine (stand-in, offer delayed %d ms)", delayMs);
         bench::printFigure({name, "-", bench::median(start)});
         std::snprintf(name, sizeof name,
-                      "choice to preview through Excel under wine, %d x 8 xlsx, offer delayed %d ms, Excel started as the dialog opened",
+                      "choice to preview through Excel under wine, %d x 8 xls, offer delayed %d ms, Excel started as the dialog opened",
                       rows, delayMs);
         bench::printFigure({name, "<= 1 s", bench::median(early), "s", "started after the choice", bench::median(without)});
-        std::snprintf(name, sizeof name, "choice to preview through Excel under wine, %d x 8 xlsx, second file of the session", rows);
+        std::snprintf(name, sizeof name, "choice to preview through Excel under wine, %d x 8 xls, second file of the session", rows);
         bench::printFigure({name, "-", bench::median(second), "s", "first file, Excel started as the dialog opened",
                             bench::median(early)});
     }

@@ -3,7 +3,7 @@
 # Excel stand-in (excel-standin.exe) registered. Prints the benchmark's rounds and FIGURE lines
 # (bench/BenchFigure.h).
 #   bench/tablefiles/run-wine.sh [choice_preview] [rounds] [rows]   (default 3 and 10000)
-#     from the choice of an xlsx in the open dialog to its preview through Excel, with Excel
+#     from the choice of an xls in the open dialog to its preview through Excel, with Excel
 #     started as the dialog opened and without, its start undelayed and delayed as a real Excel's
 #   bench/tablefiles/run-wine.sh direct_read [rounds] [quick]       (default 3)
 #     from the choice of an xlsx or ods (10,000 and 100,000 x 8; only 10,000 when a third word is
