@@ -227,23 +227,12 @@ void PlainXmlReader::readProlog()
             }
             if (!space)
                 decline();
-            const QLatin1String name = readName();
-            while (next < 3 && name != QLatin1String(names[next]))
+            const Pair pair = readPair();
+            while (next < 3 && pair.name != QLatin1String(names[next]))
                 ++next;
             if (next == 3)
                 decline();
-            skipSpace();
-            if (at(m_pos) != '=')
-                decline();
-            ++m_pos;
-            skipSpace();
-            const char quote = at(m_pos);
-            if (quote != '"' && quote != '\'')
-                decline();
-            const qint64 from = ++m_pos;
-            while (at(m_pos) != quote)
-                ++m_pos;
-            const QLatin1String value = view(from, m_pos++);
+            const QLatin1String value = view(pair.from, pair.to);
             const bool fits = next == 0   ? value == QLatin1String("1.0")
                               : next == 1 ? value.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0
                                           : value == QLatin1String("yes") || value == QLatin1String("no");
@@ -334,6 +323,27 @@ QLatin1String PlainXmlReader::keepNew(QLatin1String name, QLatin1String &last)
     return last = kept;
 }
 
+PlainXmlReader::Pair PlainXmlReader::readPair()
+{
+    Pair pair;
+    pair.name = readName(&pair.colon);
+    skipSpace();
+    if (at(m_pos) != '=')
+        decline();
+    ++m_pos;
+    skipSpace();
+    const char quote = at(m_pos);
+    if (quote != '"' && quote != '\'')
+        decline();
+    pair.from = ++m_pos;
+    m_pos = find(quote);
+    // '<' is no character of a value.
+    if (std::memchr(piece(pair.from), '<', size_t(m_pos - pair.from)))
+        decline();
+    pair.to = m_pos++;
+    return pair;
+}
+
 void PlainXmlReader::readStartTag()
 {
     ++m_pos;
@@ -359,21 +369,11 @@ void PlainXmlReader::readStartTag()
         }
         if (!space)
             decline();
-        qsizetype attributeColon = -1;
-        const QLatin1String attribute = readName(&attributeColon);
-        skipSpace();
-        if (at(m_pos) != '=')
-            decline();
-        ++m_pos;
-        skipSpace();
-        const char quote = at(m_pos);
-        if (quote != '"' && quote != '\'')
-            decline();
-        const qint64 from = ++m_pos;
-        m_pos = find(quote);
-        if (std::memchr(piece(from), '<', size_t(m_pos - from)))
-            decline();
-        const qint64 to = m_pos++;
+        const Pair pair = readPair();
+        const QLatin1String attribute = pair.name;
+        const qsizetype attributeColon = pair.colon;
+        const qint64 from = pair.from;
+        const qint64 to = pair.to;
         const QLatin1String prefix = attributeColon < 0 ? QLatin1String() : attribute.left(attributeColon);
         const QLatin1String name = attributeColon < 0 ? attribute : attribute.mid(attributeColon + 1);
         if (attribute == QLatin1String("xmlns") || prefix == QLatin1String("xmlns")) {

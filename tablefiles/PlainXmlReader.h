@@ -150,6 +150,15 @@ private:
     void readProlog();
     // The name at m_pos, and where its colon is (-1 for none).
     QLatin1String readName(qsizetype *colon = nullptr);
+    // A name, '=' and a quoted value from m_pos on; the value's bytes are [from, to).
+    struct Pair
+    {
+        QLatin1String name;
+        qsizetype colon = -1;
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    Pair readPair();
     void readStartTag();
     void readEndTag();
     void readCharacters();

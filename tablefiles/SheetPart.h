@@ -27,14 +27,20 @@ inline QIODevice *openPart(ZipPackage &zip, const QString &part)
     return device;
 }
 
+// The plain reader following an entry as it inflates.
+inline PlainXmlReader plainReaderOf(InflatingEntry &entry)
+{
+    return PlainXmlReader(entry.ring(), 0, [&entry](qint64 have) { return entry.waitBeyond(have); },
+                          {entry.mask(), entry.span(), [&entry](qint64 upTo) { entry.release(upTo); }});
+}
+
 // read(xml) with xml a PlainXmlReader or a QXmlStreamReader; its result.
 template <typename Read>
 auto readPart(ZipPackage &zip, const QString &part, Read read)
 {
     if (const std::unique_ptr<InflatingEntry> entry = zip.inflateEntry(part)) {
         try {
-            PlainXmlReader xml(entry->ring(), 0, [&entry](qint64 have) { return entry->waitBeyond(have); },
-                               {entry->mask(), entry->span(), [&entry](qint64 upTo) { entry->release(upTo); }});
+            PlainXmlReader xml = plainReaderOf(*entry);
             auto result = read(xml);
             // A part read to its end is whole only if its checksum says so.
             if (xml.atEnd() && entry->failed())

@@ -4,7 +4,7 @@
 // QXmlStreamReader: elements with their namespaces and attributes, texts, and the texts
 // readElementText gives (for <v>, and with child elements for <t>); <skip> is skipped whole.
 #include "tablefiles/PlainXmlReader.h"
-#include "tablefiles/ZipPackage.h"
+#include "tablefiles/SheetPart.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -66,14 +66,9 @@ inline QStringList ofQt(const QByteArray &document)
     return lines;
 }
 
-// nullopt when the plain reader declines the document. With `step`, the bytes arrive that many
-// at a time, as from a part still inflating.
-inline std::optional<QStringList> ofPlain(const QByteArray &document, qint64 step = 0)
+// nullopt when the reader declines the document.
+inline std::optional<QStringList> ofPlainReader(PlainXmlReader &xml)
 {
-    PlainXmlReader::WaitBeyond arriving;
-    if (step > 0)
-        arriving = [&document, step](qint64 have) { return qMin<qint64>(have + step, document.size()); };
-    PlainXmlReader xml(document.constData(), step > 0 ? 0 : document.size(), arriving);
     QStringList lines;
     try {
         walk(xml, lines);
@@ -83,6 +78,17 @@ inline std::optional<QStringList> ofPlain(const QByteArray &document, qint64 ste
     return lines;
 }
 
+// nullopt when the plain reader declines the document. With `step`, the bytes arrive that many
+// at a time, as from a part still inflating.
+inline std::optional<QStringList> ofPlain(const QByteArray &document, qint64 step = 0)
+{
+    PlainXmlReader::WaitBeyond arriving;
+    if (step > 0)
+        arriving = [&document, step](qint64 have) { return qMin<qint64>(have + step, document.size()); };
+    PlainXmlReader xml(document.constData(), step > 0 ? 0 : document.size(), arriving);
+    return ofPlainReader(xml);
+}
+
 // The same of a package's entry read as the sheet readers read it: through the ring of a
 // thread inflating it. nullopt when the plain reader declines it.
 inline std::optional<QStringList> ofEntry(ZipPackage &zip, const QString &entry)
@@ -90,15 +96,8 @@ inline std::optional<QStringList> ofEntry(ZipPackage &zip, const QString &entry)
     const std::unique_ptr<InflatingEntry> inflating = zip.inflateEntry(entry);
     if (!inflating)
         return QStringList{QStringLiteral("cannot inflate ") + zip.errorString()};
-    PlainXmlReader xml(inflating->ring(), 0, [&inflating](qint64 have) { return inflating->waitBeyond(have); },
-                       {inflating->mask(), inflating->span(), [&inflating](qint64 upTo) { inflating->release(upTo); }});
-    QStringList lines;
-    try {
-        walk(xml, lines);
-    } catch (const PlainXmlReader::Declined &) {
-        return std::nullopt;
-    }
-    return lines;
+    PlainXmlReader xml = plainReaderOf(*inflating);
+    return ofPlainReader(xml);
 }
 
 }
