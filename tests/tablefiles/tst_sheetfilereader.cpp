@@ -546,6 +546,7 @@ private slots:
         QTest::newRow("missing sharedStrings.xml") << "strings" << "sharedStrings.xml";
         QTest::newRow("a shared string that is not there") << "index" << "shared string \"7\"";
         QTest::newRow("no workbook") << "noworkbook" << "no workbook";
+        QTest::newRow("a text changed after packing (checksum)") << "checksum" << "checksum";
         QTest::newRow("not a zip") << "csv" << "";
         QTest::newRow("encrypted ods") << "encrypted" << "";
     }
@@ -602,6 +603,16 @@ private slots:
             file = package(name, parts);
         }
         QVERIFY(!file.isEmpty());
+        if (kind == QLatin1String("checksum")) {
+            // The sheet is stored unpacked: one letter of its cell changed in the file itself.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            const qsizetype at = bytes.indexOf("<t>a</t>");
+            QVERIFY(at > 0);
+            bytes[at + 3] = 'b';
+            QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+        }
         if (said.isEmpty()) {
             QString why;
             QVERIFY(!ReadSheetDirectly(file, m_lng, &why));
