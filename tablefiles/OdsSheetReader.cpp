@@ -200,24 +200,21 @@ bool foldsSpace(QStringView chars)
     return false;
 }
 
-// The text of one paragraph of a cell: spaces, tabs and line breaks written as elements.
+// The text of one paragraph of a cell, added to `text`: spaces, tabs and line breaks written as
+// elements.
 template <typename Xml>
-QString paragraphText(Xml &xml)
+void paragraphText(Xml &xml, QString &text)
 {
-    QString text;
+    const qsizetype start = text.size();
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         xml.readNext();
         if (xml.isCharacters()) {
             // The office folds white space written as characters; LibreOffice writes it as elements.
             const QStringView chars = xml.text();
-            if (foldsSpace(chars) || (chars.startsWith(u' ') && (text.isEmpty() || text.endsWith(u' '))))
+            if (foldsSpace(chars) || (chars.startsWith(u' ') && (text.size() == start || text.endsWith(u' '))))
                 throw NeedsOffice(QStringLiteral("a cell's text has white space the office folds"));
-            // Most cells are one run of characters: a text of just that size.
-            if (text.isEmpty())
-                text = chars.toString();
-            else
-                text += chars;
+            text += chars;
         } else if (xml.isEndElement()) {
             --depth;
         } else if (xml.isStartElement()) {
@@ -227,7 +224,7 @@ QString paragraphText(Xml &xml)
                 const int count = c.isEmpty() ? 1 : c.toInt();
                 if (count < 0 || count > 100000)
                     throw BrokenSheet(QStringLiteral("a cell asks for %1 spaces").arg(c.toString()));
-                text += QString(count, QLatin1Char(' '));
+                text.resize(text.size() + count, QLatin1Char(' '));
                 xml.skipCurrentElement();
             } else if (xml.namespaceUri() == textNs && xml.name() == QLatin1String("tab")) {
                 text += QLatin1Char('\t');
@@ -243,14 +240,14 @@ QString paragraphText(Xml &xml)
             }
         }
     }
-    return text;
 }
 
-// A cell's paragraphs, joined by line breaks; comments skipped. hasText tells whether any came.
+// A cell's paragraphs into `paragraphs`, joined by line breaks; comments skipped. hasText tells
+// whether any came.
 template <typename Xml>
-QString cellParagraphs(Xml &xml, bool &hasText)
+void cellParagraphs(Xml &xml, bool &hasText, QString &paragraphs)
 {
-    QString paragraphs;
+    paragraphs.resize(0);
     hasText = false;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -261,7 +258,7 @@ QString cellParagraphs(Xml &xml, bool &hasText)
         if (xml.namespaceUri() == textNs && (xml.name() == QLatin1String("p") || xml.name() == QLatin1String("h"))) {
             if (hasText)
                 paragraphs += QLatin1Char('\n');
-            paragraphs += paragraphText(xml);
+            paragraphText(xml, paragraphs);
             hasText = true;
         }
         else if (xml.namespaceUri() == officeNs && xml.name() == QLatin1String("annotation"))
@@ -269,7 +266,6 @@ QString cellParagraphs(Xml &xml, bool &hasText)
         else
             throw NeedsOffice(QStringLiteral("a cell holds <%1>").arg(xml.qualifiedName().toString()));
     }
-    return paragraphs;
 }
 
 // Repeat counts as the file gives them; a damaged one is an error, a large one costs nothing
@@ -391,19 +387,18 @@ private:
     QString cellText(Xml &xml, const Attributes &a, QStringView style)
     {
         bool hasText = false;
-        QString paragraphs = cellParagraphs(xml, hasText);
+        // Read into a buffer kept for the next cell: a text the sheet keeps is a copy of its size,
+        // a number's is only compared.
+        QString &paragraphs = m_paragraphs;
+        cellParagraphs(xml, hasText, paragraphs);
         const QStringView type = a.value(officeNs, QLatin1String("value-type"));
-        // A text the sheet keeps gives back the room it grew into.
-        if (type.isEmpty()) {
-            paragraphs.squeeze();
-            return paragraphs;
-        }
+        if (type.isEmpty())
+            return QString(paragraphs.constData(), paragraphs.size());
         if (type == QLatin1String("string")) {
             const QStringView value = a.value(officeNs, QLatin1String("string-value"));
             if (!value.isNull())
                 return value.toString();
-            paragraphs.squeeze();
-            return paragraphs;
+            return QString(paragraphs.constData(), paragraphs.size());
         }
         const CellFormat &format = m_styles.formatOf(style);
         std::optional<QString> shown;
@@ -446,6 +441,7 @@ private:
     qint64 m_columns = 0;
     qint64 m_row = 1;
     QList<QPair<qint64, QString>> m_rowTexts;   // of the row at hand, kept for its room
+    QString m_paragraphs;                        // of the cell at hand, kept for its room
 };
 
 }
