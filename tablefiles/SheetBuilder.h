@@ -25,6 +25,8 @@ class SheetBuilder
 public:
     // Row and column from 1; an empty text is no content.
     void put(qint64 row, qint64 column, QString text);
+    // Throws BrokenSheet for a place past the office's limits.
+    static void checkPlace(qint64 row, qint64 column);
     SheetCells finish();
 
 private:

@@ -8,14 +8,19 @@
 #include <QDir>
 #include <QFileInfo>
 
-void SheetBuilder::put(qint64 row, qint64 column, QString text)
+void SheetBuilder::checkPlace(qint64 row, qint64 column)
 {
-    if (text.isEmpty())
-        return;
     if (row < 1 || row > SheetLimits::maxRows)
         throw BrokenSheet(QStringLiteral("a cell lies in row %1, past the last row %2").arg(row).arg(SheetLimits::maxRows));
     if (column < 1 || column > SheetLimits::maxColumns)
         throw BrokenSheet(QStringLiteral("a cell lies in column %1, past the last column %2").arg(column).arg(SheetLimits::maxColumns));
+}
+
+void SheetBuilder::put(qint64 row, qint64 column, QString text)
+{
+    if (text.isEmpty())
+        return;
+    checkPlace(row, column);
     if (++m_cells > SheetLimits::maxCells)
         throw BrokenSheet(QStringLiteral("the sheet holds more than %1 cells").arg(SheetLimits::maxCells));
     if (row > m_rows.size())

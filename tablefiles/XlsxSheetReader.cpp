@@ -111,7 +111,11 @@ QStringList sharedStrings(ZipPackage &zip, const QString &part)
         QStringList strings;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("sst")) {
+                // The list takes its room at once (up to a million strings, whatever the file claims).
+                const auto attributes = xml.attributes();
+                strings.reserve(qBound(0, attributes.value(QLatin1String("uniqueCount")).toInt(), 1 << 20));
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
                 strings.append(richText(xml));
                 if (hasEscape(strings.constLast()))
                     throw NeedsOffice(QStringLiteral("a text holds an escaped character"));
@@ -327,7 +331,8 @@ private:
             }
             if (qint64(m_stringCells.size()) >= SheetLimits::maxCells)
                 throw BrokenSheet(QStringLiteral("the sheet holds more than %1 cells").arg(SheetLimits::maxCells));
-            m_stringCells.push_back({row, column, index});
+            SheetBuilder::checkPlace(row, column);
+            m_stringCells.push_back({qint32(row), qint32(column), index});
             return {};
         }
         if (type == QLatin1String("str")) {
@@ -359,9 +364,9 @@ private:
 
     struct StringCell
     {
-        qint64 row;
-        qint64 column;
-        int index;
+        qint32 row;   // within the sheet's limits: checked before it is kept
+        qint32 column;
+        qint32 index;
     };
     const StringsReader *m_strings;
     const QList<CellFormat> &m_formats;
