@@ -131,6 +131,8 @@ const QString *PlainXmlReader::intern(const QString &uri)
     for (const QString &known : m_uris)
         if (known == uri)
             return &known;
+    if (m_uris.size() >= limit)
+        decline();
     m_uris.push_back(uri);
     return &m_uris.back();
 }
@@ -386,6 +388,8 @@ void PlainXmlReader::readStartTag()
                 if (m_bindings[b].prefix == declared)
                     decline();
             QLatin1String none;
+            if (m_bindings.size() >= limit)
+                decline();
             m_bindings.push_back({keep(declared, none), intern(uri)});
             ++m_bindingsChanged;
         } else {
@@ -393,6 +397,8 @@ void PlainXmlReader::readStartTag()
             if (place == m_lastAttributeNames.size())
                 m_lastAttributeNames.emplace_back();
             const QLatin1String kept = keep(attribute, m_lastAttributeNames[place]);
+            if (m_attributes.size() >= limit)
+                decline();
             m_attributes.push_back({kept, kept.left(prefix.size()), kept.mid(attributeColon + 1), from, to - from, nullptr});
         }
     }

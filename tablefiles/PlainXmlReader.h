@@ -56,8 +56,9 @@ private:
 // QXmlStreamReader and giving exactly its tokens, names, namespaces, attributes and texts for
 // such documents; the part of its interface the sheet readers use. Whatever lies outside that
 // plain form (a DTD, CDATA, comments, processing instructions, another encoding, names beyond
-// ASCII) or breaks XML throws Declined before a token differs: the caller then reads the part
-// again with QXmlStreamReader, which gives the document's own tokens or error.
+// ASCII, more than 1,024 namespaces or attributes) or breaks XML throws Declined before a token
+// differs: the caller then reads the part again with QXmlStreamReader, which gives the
+// document's own tokens or error.
 //
 // The bytes may still be arriving: `waitBeyond(have)` blocks until more than `have` bytes are in
 // and returns their count, or returns `have` at their end. They may pass through a ring (Ring):
@@ -186,6 +187,9 @@ private:
     qint64 m_tokenStart = 0;
     qint64 m_released = 0;
     static constexpr qint64 releaseStep = 256 << 10;
+    // Namespaces, bindings in force and attributes of one element are looked through one by one:
+    // a document with more of any is the other reader's, so none costs time by the square.
+    static constexpr size_t limit = 1024;
     bool m_ended = false;
     qint64 m_pos = 0;
 

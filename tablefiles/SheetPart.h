@@ -1,8 +1,8 @@
 #pragma once
 
 // How the direct readers read one XML part of a package: through PlainXmlReader while a thread
-// inflates it, and through QXmlStreamReader when the plain reader declines it (or the part does
-// not fit in memory whole). Either way the same parsing code runs, written for both readers.
+// inflates it, and through QXmlStreamReader when the plain reader declines it (or there is no
+// memory for the ring). Either way the same parsing code runs, written for both readers.
 #include "tablefiles/PlainXmlReader.h"
 #include "tablefiles/SheetBuilder.h"
 #include "tablefiles/ZipPackage.h"

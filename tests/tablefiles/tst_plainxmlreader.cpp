@@ -72,6 +72,10 @@ private slots:
         QTest::newRow("< in a value") << QByteArray("<r a=\"<\"/>") << false;
         QTest::newRow("attributes run together") << QByteArray("<r a=\"1\"b=\"2\"/>") << false;
         QTest::newRow("name beyond ASCII") << QByteArray("<r><ім'я/></r>") << false;
+        QByteArray many = "<r";
+        for (int i = 0; i < 2000; ++i)
+            many += " a" + QByteArray::number(i) + "=\"1\"";
+        QTest::newRow("2,000 attributes") << many + "/>" << false;
         QTest::newRow("child where text is expected") << QByteArray("<r><v>a<b/></v></r>") << false;
     }
     void readsAsQtReads()
