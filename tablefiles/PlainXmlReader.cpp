@@ -413,6 +413,8 @@ void PlainXmlReader::readStartTag()
                 decline();
         }
     }
+    if (m_depth >= maxDepth)
+        decline();
     if (m_depth == m_elements.size()) {
         m_elements.emplace_back();
         m_lastElementNames.emplace_back();
@@ -609,7 +611,7 @@ QString PlainXmlReader::readElementText(QXmlStreamReader::ReadElementTextBehavio
     if (!isStartElement())
         return {};
     QString result;
-    for (;;) {
+    for (int depth = 1;;) {
         switch (readNext()) {
         case QXmlStreamReader::Characters:
             // A copy of its own size: sharing m_text would hand on its room and cost a new one.
@@ -619,14 +621,16 @@ QString PlainXmlReader::readElementText(QXmlStreamReader::ReadElementTextBehavio
                 result += m_text;
             break;
         case QXmlStreamReader::EndElement:
-            return result;
+            if (--depth == 0)
+                return result;
+            break;
         case QXmlStreamReader::StartElement:
             if (behaviour == QXmlStreamReader::SkipChildElements) {
                 skipCurrentElement();
                 break;
             }
             if (behaviour == QXmlStreamReader::IncludeChildElements) {
-                result += readElementText(behaviour);
+                ++depth;
                 break;
             }
             decline();   // the other reader's error
@@ -652,16 +656,6 @@ void PlainXmlReader::readElementText(QString &into)
             decline();
         }
     }
-}
-
-void ReadElementText(QXmlStreamReader &xml, QString &into)
-{
-    into = xml.readElementText();
-}
-
-void ReadElementText(PlainXmlReader &xml, QString &into)
-{
-    xml.readElementText(into);
 }
 
 void PlainXmlReader::skipCurrentElement()

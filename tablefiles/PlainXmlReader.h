@@ -13,10 +13,6 @@
 
 class PlainXmlReader;
 
-// The element's text into `into`, with either reader.
-void ReadElementText(QXmlStreamReader &xml, QString &into);
-void ReadElementText(PlainXmlReader &xml, QString &into);
-
 // The attributes of one start tag, kept after the reader moves on (as QXmlStreamAttributes),
 // for as long as the reader lives.
 class PlainXmlAttributes
@@ -190,6 +186,12 @@ private:
     // Namespaces, bindings in force and attributes of one element are looked through one by one:
     // a document with more of any is the other reader's, so none costs time by the square.
     static constexpr size_t limit = 1024;
+
+public:
+    // Elements open at once; a deeper part is the other reader's (which its user may bound).
+    static constexpr size_t maxDepth = 10000;
+
+private:
     bool m_ended = false;
     qint64 m_pos = 0;
 

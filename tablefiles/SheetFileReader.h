@@ -28,4 +28,7 @@ namespace SheetLimits {
 inline constexpr int maxRows = 1048576;
 inline constexpr int maxColumns = 16384;
 inline constexpr qint64 maxCells = 8000000;
+// Elements inside elements: office documents nest a dozen deep; a few megabytes of zip could
+// nest millions, each open element held by the reader. (PlainXmlReader declines no less deep.)
+inline constexpr int maxDepth = 10000;
 }

@@ -5,9 +5,48 @@
 // memory for the ring). Either way the same parsing code runs, written for both readers.
 #include "tablefiles/PlainXmlReader.h"
 #include "tablefiles/SheetBuilder.h"
+#include "tablefiles/SheetFileReader.h"
 #include "tablefiles/ZipPackage.h"
 
 #include <QXmlStreamReader>
+
+// QXmlStreamReader that ends a part nested deeper than SheetLimits::maxDepth (the parsers call
+// these, not the base's, as they are written for either reader).
+class BoundedXmlStreamReader : public QXmlStreamReader
+{
+public:
+    using QXmlStreamReader::QXmlStreamReader;
+    TokenType readNext()
+    {
+        const TokenType token = QXmlStreamReader::readNext();
+        if (token == StartElement && ++m_depth > SheetLimits::maxDepth)
+            throw BrokenSheet(QStringLiteral("elements nested deeper than %1").arg(SheetLimits::maxDepth));
+        if (token == EndElement)
+            --m_depth;
+        return token;
+    }
+    // Without children (the only way the parsers ask): it ends at the element's end.
+    QString readElementText()
+    {
+        QString text = QXmlStreamReader::readElementText();
+        if (isEndElement())
+            --m_depth;
+        return text;
+    }
+    void skipCurrentElement()
+    {
+        for (int depth = 1; depth > 0 && !atEnd();) {
+            readNext();
+            if (isEndElement())
+                --depth;
+            else if (isStartElement())
+                ++depth;
+        }
+    }
+
+private:
+    int m_depth = 0;
+};
 
 // Throws BrokenSheet for the reader's error, naming the part (and the archive's own error first).
 inline void finishXml(const QXmlStreamReader &xml, QIODevice *device, const QString &part)
@@ -17,6 +56,16 @@ inline void finishXml(const QXmlStreamReader &xml, QIODevice *device, const QStr
     const QString deviceError = device->errorString();
     throw BrokenSheet(QStringLiteral("%1: %2").arg(part, deviceError.isEmpty() || deviceError == QLatin1String("Unknown error")
                                                               ? xml.errorString() : deviceError));
+}
+
+// The element's text into `into`, with either reader.
+inline void ReadElementText(PlainXmlReader &xml, QString &into)
+{
+    xml.readElementText(into);
+}
+inline void ReadElementText(BoundedXmlStreamReader &xml, QString &into)
+{
+    into = xml.readElementText();
 }
 
 inline QIODevice *openPart(ZipPackage &zip, const QString &part)
@@ -50,7 +99,7 @@ auto readPart(ZipPackage &zip, const QString &part, Read read)
         }
     }
     QIODevice *device = openPart(zip, part);
-    QXmlStreamReader xml(device);
+    BoundedXmlStreamReader xml(device);
     auto result = read(xml);
     finishXml(xml, device, part);
     return result;

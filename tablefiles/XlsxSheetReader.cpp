@@ -78,6 +78,24 @@ QString partOfType(const QHash<QString, Relationship> &rels, QLatin1String typeE
     return {};
 }
 
+// The text of an element and all inside it (readElementText(IncludeChildElements), without its
+// recursion: the depth is the document's).
+template <typename Xml>
+QString allText(Xml &xml)
+{
+    QString text;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        xml.readNext();
+        if (xml.isCharacters())
+            text += xml.text();
+        else if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+    }
+    return text;
+}
+
 // The text of an <si> or <is>: its own <t> and those of its runs, without phonetic guides.
 template <typename Xml>
 QString richText(Xml &xml)
@@ -91,7 +109,7 @@ QString richText(Xml &xml)
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("t"))
-            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            text += allText(xml);
         else if (xml.name() == QLatin1String("rPh"))
             xml.skipCurrentElement();
     }

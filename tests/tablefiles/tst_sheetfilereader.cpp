@@ -547,6 +547,7 @@ private slots:
         QTest::newRow("a shared string that is not there") << "index" << "shared string \"7\"";
         QTest::newRow("no workbook") << "noworkbook" << "no workbook";
         QTest::newRow("a text changed after packing (checksum)") << "checksum" << "checksum";
+        QTest::newRow("a text nested 200,000 deep") << "deep" << "nested deeper than 10000";
         QTest::newRow("not a zip") << "csv" << "";
         QTest::newRow("encrypted ods") << "encrypted" << "";
     }
@@ -575,6 +576,14 @@ private slots:
             for (int r = 1; r <= 1000; ++r)
                 rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
             parts = workbookParts(rows, {}, {}, std::nullopt, false);
+        } else if (kind == QLatin1String("deep")) {
+            const int depth = 200000;
+            QByteArray text = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>";
+            text += QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
+            text += "</t></is></c></row>";
+            parts = workbookParts(text, {}, {}, std::nullopt, false);
+            for (PackageEntry &part : parts)
+                part.deflate = true;
         } else if (kind == QLatin1String("strings")) {
             parts = workbookParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {}, {}, std::nullopt, true);
         } else if (kind == QLatin1String("index")) {
