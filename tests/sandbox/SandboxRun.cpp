@@ -82,8 +82,14 @@ bool SandboxRun::install(const QString &seed)
     registration.setProcessChannelMode(QProcess::MergedChannels);
     registration.start(folder() + QStringLiteral("/ezvit.exe"), {QStringLiteral("/regserver")});
     if (!registration.waitForFinished(installTimeoutMs) || registration.exitCode() != 0) {
-        m_error = QStringLiteral("ezvit.exe /regserver in %1 failed or took over %2 s: %3")
-                      .arg(folder()).arg(installTimeoutMs / 1000).arg(QString::fromLocal8Bit(registration.readAll()));
+        // How it ended, too: a failure that printed nothing says only that way what it was.
+        m_error = QStringLiteral("ezvit.exe /regserver in %1 failed or took over %2 s (exit code %3, %4): %5")
+                      .arg(folder())
+                      .arg(installTimeoutMs / 1000)
+                      .arg(registration.exitCode())
+                      .arg(registration.error() == QProcess::UnknownError ? QStringLiteral("no process error")
+                                                                          : registration.errorString())
+                      .arg(QString::fromLocal8Bit(registration.readAll()));
         registration.kill();
         return false;
     }
