@@ -625,10 +625,6 @@ QString PlainXmlReader::readElementText(QXmlStreamReader::ReadElementTextBehavio
                 return result;
             break;
         case QXmlStreamReader::StartElement:
-            if (behaviour == QXmlStreamReader::SkipChildElements) {
-                skipCurrentElement();
-                break;
-            }
             if (behaviour == QXmlStreamReader::IncludeChildElements) {
                 ++depth;
                 break;

@@ -78,7 +78,6 @@ public:
 
     QXmlStreamReader::TokenType readNext();
     bool atEnd() const { return m_token == QXmlStreamReader::EndDocument; }
-    QXmlStreamReader::TokenType tokenType() const { return m_token; }
     bool isStartElement() const { return m_token == QXmlStreamReader::StartElement; }
     bool isEndElement() const { return m_token == QXmlStreamReader::EndElement; }
     bool isCharacters() const { return m_token == QXmlStreamReader::Characters; }
@@ -87,13 +86,13 @@ public:
     const QString &namespaceUri() const { return *m_namespaceUri; }
     QStringView text() const { return m_text; }
     PlainXmlAttributes attributes();
+    // Children are either text-only (the default) or gathered (IncludeChildElements); any other asking declines.
     QString readElementText(QXmlStreamReader::ReadElementTextBehaviour behaviour = QXmlStreamReader::ErrorOnUnexpectedElement);
     // readElementText() into a text the caller keeps (so its room is reused).
     void readElementText(QString &into);
     void skipCurrentElement();
     // Errors are never kept: they throw Declined.
     bool hasError() const { return false; }
-    QString errorString() const { return {}; }
 
 private:
     // Names are kept by the reader (keep()): the bytes they came from are reused by the ring.
